@@ -17,7 +17,9 @@ GCArray::GCArray(int n) {
   if (n > 0) resize(n - 1);
 }
 
-GCArray::~GCArray() { std::free(bytes); }
+GCArray::~GCArray() {
+  std::free(bytes);
+}
 
 void GCArray::resize(int hi) {
   long long want = static_cast<long long>(hi) + 1;

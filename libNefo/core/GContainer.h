@@ -64,9 +64,15 @@ inline GPosition& GPosition::operator--() {
 }
 
 // Map-key hashes: integers hash to their value, strings by GString::hash.
-inline unsigned hash(int key) { return static_cast<unsigned>(key); }
-inline unsigned hash(unsigned key) { return key; }
-inline unsigned hash(long key) { return static_cast<unsigned>(key); }
+inline unsigned hash(int key) {
+  return static_cast<unsigned>(key);
+}
+inline unsigned hash(unsigned key) {
+  return key;
+}
+inline unsigned hash(long key) {
+  return static_cast<unsigned>(key);
+}
 inline unsigned hash(const void* key) {
   return static_cast<unsigned>(reinterpret_cast<unsigned long>(key) >> 4);
 }
@@ -298,9 +304,7 @@ private:
   Link head;
   int nelem = 0;
 
-  GPosition at(Link* l) const {
-    return l == &head ? GPosition() : GPosition(this, 0, l);
-  }
+  GPosition at(Link* l) const { return l == &head ? GPosition() : GPosition(this, 0, l); }
   Node* checked_node(const GPosition& pos) {
     if (pos.cont != this || !pos.node || pos.node == &head) G_THROW("Illegal GList subscript");
     return static_cast<Node*>(static_cast<Link*>(pos.node));
@@ -364,7 +368,9 @@ public:
   const V& operator[](const GPosition& pos) const {
     return const_cast<GMap*>(this)->checked_node(pos)->val;
   }
-  const K& key(const GPosition& pos) const { return const_cast<GMap*>(this)->checked_node(pos)->key; }
+  const K& key(const GPosition& pos) const {
+    return const_cast<GMap*>(this)->checked_node(pos)->key;
+  }
 
   void del(const K& key) {
     GPosition pos = contains(key);

@@ -25,7 +25,9 @@ void free_text(char* text) {
 
 std::new_handler previous_handler = nullptr;
 
-void throw_out_of_memory() { throw GOutOfMemory(G_FILE, __LINE__); }
+void throw_out_of_memory() {
+  throw GOutOfMemory(G_FILE, __LINE__);
+}
 
 // Installs the out-of-memory handler for the life of the program and puts
 // the previous one back at exit.
@@ -53,7 +55,9 @@ GException& GException::operator=(const GException& other) {
   return *this;
 }
 
-GException::~GException() { release(); }
+GException::~GException() {
+  release();
+}
 
 void GException::copy_from(const char* m, const char* f, const char* e) {
   message = copy_text(m);
@@ -68,7 +72,9 @@ void GException::release() {
   message = file = extra = nullptr;
 }
 
-const char* GException::get_message() const { return message ? message : "Invalid exception"; }
+const char* GException::get_message() const {
+  return message ? message : "Invalid exception";
+}
 
 bool GException::cmp_cause(const char* text) const {
   return message && text && std::strstr(message, text) != nullptr;

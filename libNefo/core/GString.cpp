@@ -44,7 +44,8 @@ void GStringRep::destroy() {
 
 GString::GString() : rep(GStringRep::null_rep()) {}
 
-GString::GString(const char* text) : GString(text, text ? static_cast<int>(std::strlen(text)) : 0) {}
+GString::GString(const char* text)
+    : GString(text, text ? static_cast<int>(std::strlen(text)) : 0) {}
 
 GString::GString(const char* text, int n) {
   int len = 0;
@@ -69,7 +70,9 @@ GString& GString::operator=(GString&& other) noexcept {
   return *this;
 }
 
-GString& GString::operator=(const char* text) { return *this = GString(text); }
+GString& GString::operator=(const char* text) {
+  return *this = GString(text);
+}
 
 char GString::operator[](int n) const {
   if (n < 0) n += rep->size;
@@ -107,7 +110,9 @@ char* GString::getbuf(int n) {
   return rep->data();
 }
 
-void GString::empty() { rep = GStringRep::null_rep(); }
+void GString::empty() {
+  rep = GStringRep::null_rep();
+}
 
 GString& GString::format(const char* fmt, ...) {
   va_list args;
@@ -156,7 +161,8 @@ GString GString::substr(int from, int len) const {
 }
 
 GString& GString::operator+=(const char* text) {
-  if (text && *text) *this = concat(rep->data(), rep->size, text, static_cast<int>(std::strlen(text)));
+  if (text && *text)
+    *this = concat(rep->data(), rep->size, text, static_cast<int>(std::strlen(text)));
   return *this;
 }
 
@@ -186,7 +192,9 @@ GString operator+(const char* a, const GString& b) {
   return GString::concat(a ? a : "", a ? static_cast<int>(std::strlen(a)) : 0, b, b.length());
 }
 
-int gstring_compare(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : ""); }
+int gstring_compare(const char* a, const char* b) {
+  return std::strcmp(a ? a : "", b ? b : "");
+}
 
 unsigned GString::hash() const {
   unsigned h = 0;
@@ -195,4 +203,6 @@ unsigned GString::hash() const {
   return h;
 }
 
-unsigned hash(const GString& s) { return s.hash(); }
+unsigned hash(const GString& s) {
+  return s.hash();
+}

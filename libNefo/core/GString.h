@@ -79,16 +79,36 @@ GString operator+(const GString& a, const char* b);
 GString operator+(const char* a, const GString& b);
 
 int gstring_compare(const char* a, const char* b);
-inline bool operator==(const GString& a, const GString& b) { return gstring_compare(a, b) == 0; }
-inline bool operator==(const GString& a, const char* b) { return gstring_compare(a, b) == 0; }
-inline bool operator==(const char* a, const GString& b) { return gstring_compare(a, b) == 0; }
-inline bool operator!=(const GString& a, const GString& b) { return gstring_compare(a, b) != 0; }
-inline bool operator!=(const GString& a, const char* b) { return gstring_compare(a, b) != 0; }
-inline bool operator!=(const char* a, const GString& b) { return gstring_compare(a, b) != 0; }
-inline bool operator<(const GString& a, const GString& b) { return gstring_compare(a, b) < 0; }
-inline bool operator>(const GString& a, const GString& b) { return gstring_compare(a, b) > 0; }
-inline bool operator<=(const GString& a, const GString& b) { return gstring_compare(a, b) <= 0; }
-inline bool operator>=(const GString& a, const GString& b) { return gstring_compare(a, b) >= 0; }
+inline bool operator==(const GString& a, const GString& b) {
+  return gstring_compare(a, b) == 0;
+}
+inline bool operator==(const GString& a, const char* b) {
+  return gstring_compare(a, b) == 0;
+}
+inline bool operator==(const char* a, const GString& b) {
+  return gstring_compare(a, b) == 0;
+}
+inline bool operator!=(const GString& a, const GString& b) {
+  return gstring_compare(a, b) != 0;
+}
+inline bool operator!=(const GString& a, const char* b) {
+  return gstring_compare(a, b) != 0;
+}
+inline bool operator!=(const char* a, const GString& b) {
+  return gstring_compare(a, b) != 0;
+}
+inline bool operator<(const GString& a, const GString& b) {
+  return gstring_compare(a, b) < 0;
+}
+inline bool operator>(const GString& a, const GString& b) {
+  return gstring_compare(a, b) > 0;
+}
+inline bool operator<=(const GString& a, const GString& b) {
+  return gstring_compare(a, b) <= 0;
+}
+inline bool operator>=(const GString& a, const GString& b) {
+  return gstring_compare(a, b) >= 0;
+}
 
 // Map-key hash: h = (h << 6) ^ c over the unsigned characters.
 unsigned hash(const GString& s);

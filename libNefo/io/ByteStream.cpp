@@ -55,7 +55,8 @@ namespace {
 
 void write_be(ByteStream& s, unsigned v, int nbytes) {
   unsigned char bytes[4];
-  for (int i = 0; i < nbytes; ++i) bytes[i] = static_cast<unsigned char>(v >> (8 * (nbytes - 1 - i)));
+  for (int i = 0; i < nbytes; ++i)
+    bytes[i] = static_cast<unsigned char>(v >> (8 * (nbytes - 1 - i)));
   if (s.writall(bytes, nbytes) != nbytes) G_THROW(std::strerror(errno));
 }
 
@@ -69,11 +70,27 @@ unsigned read_be(ByteStream& s, int nbytes) {
 
 } // namespace
 
-void ByteStream::write8(unsigned v) { write_be(*this, v, 1); }
-void ByteStream::write16(unsigned v) { write_be(*this, v, 2); }
-void ByteStream::write24(unsigned v) { write_be(*this, v, 3); }
-void ByteStream::write32(unsigned v) { write_be(*this, v, 4); }
-unsigned ByteStream::read8() { return read_be(*this, 1); }
-unsigned ByteStream::read16() { return read_be(*this, 2); }
-unsigned ByteStream::read24() { return read_be(*this, 3); }
-unsigned ByteStream::read32() { return read_be(*this, 4); }
+void ByteStream::write8(unsigned v) {
+  write_be(*this, v, 1);
+}
+void ByteStream::write16(unsigned v) {
+  write_be(*this, v, 2);
+}
+void ByteStream::write24(unsigned v) {
+  write_be(*this, v, 3);
+}
+void ByteStream::write32(unsigned v) {
+  write_be(*this, v, 4);
+}
+unsigned ByteStream::read8() {
+  return read_be(*this, 1);
+}
+unsigned ByteStream::read16() {
+  return read_be(*this, 2);
+}
+unsigned ByteStream::read24() {
+  return read_be(*this, 3);
+}
+unsigned ByteStream::read32() {
+  return read_be(*this, 4);
+}
