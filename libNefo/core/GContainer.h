@@ -253,7 +253,8 @@ public:
   // Inserts before the element at pos ("Illegal GList subscript" when pos does
   // not designate an element of this list).
   void insert_before(const GPosition& pos, const T& val) {
-    link_before(checked_node(pos), new Node(val));
+    Node* where = checked_node(pos); // check before allocating
+    link_before(where, new Node(val));
   }
   // Removes the element at pos; pos becomes invalid.
   void del(GPosition& pos) {

@@ -74,6 +74,7 @@ TEST(GException, AllocationLimitAndExhaustionAreOutOfMemory) {
   } catch (const GException& ex) {
     EXPECT_STREQ(ex.get_message(), "Out of memory");
   }
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's allocator reports instead of failing
   // A failing global allocation throws through the installed handler, and
   // callers may catch either a GException or a std::bad_alloc.
   try {
@@ -83,4 +84,5 @@ TEST(GException, AllocationLimitAndExhaustionAreOutOfMemory) {
   } catch (const GException& ex) {
     EXPECT_STREQ(ex.get_message(), "Out of memory");
   }
+#endif
 }
