@@ -84,6 +84,11 @@ void DataPool::stop_reader(const void* owner) {
   }
 }
 
+int DataPool::waiting_readers() {
+  GCriticalSectionLock rlock(&readers_lock);
+  return readers.size();
+}
+
 bool DataPool::arrived(int offset) {
   GCriticalSectionLock lock(&data_lock);
   return offset < size;

@@ -47,6 +47,10 @@ public:
   // Wakes every waiting read made on behalf of `owner`; each raises "STOP".
   void stop_reader(const void* owner);
 
+  // The number of reads currently waiting for data (for diagnostics and
+  // tests).
+  int waiting_readers();
+
 private:
   // One read waiting for data. The event is auto-reset and private to the
   // read, so waking is targeted.

@@ -40,17 +40,20 @@ bool GURL::is_local_file() const {
          std::strncmp(s, "file:///", 8) == 0;
 }
 
+void GURL::canonicalise_file() {
+  GString file = GOS::url_to_file(url);
+  if (file.is_empty()) G_THROW("Failed to convert URL to filename.");
+  GString canonical = GOS::file_to_url(file);
+  if (canonical.is_empty()) G_THROW("Failed to convert filename back to URL.");
+  url = canonical;
+}
+
 void GURL::init() {
   if (url.is_empty()) return;
   GString proto = protocol(url);
   if (proto.is_empty()) G_THROW("URL '" + url + "' does not contain a protocol prefix.");
-  if (proto == "file" && is_local_file()) {
-    GString file = GOS::url_to_file(url);
-    if (file.is_empty()) G_THROW("Failed to convert URL to filename.");
-    GString canonical = GOS::file_to_url(file);
-    if (canonical.is_empty()) G_THROW("Failed to convert filename back to URL.");
-    url = canonical;
-  }
+  bool file = proto == "file";
+  if (file && is_local_file()) canonicalise_file();
   // Backslashes after the protocol become slashes (local file URLs have
   // none left: they are escaped).
   int from = proto.length() + 1;
@@ -58,6 +61,8 @@ void GURL::init() {
     char* s = url.getbuf(-1);
     for (int i = from; s[i]; ++i)
       if (s[i] == '\\') s[i] = '/';
+    // "file://localhost\\a" only now reads as a local file URL.
+    if (file && is_local_file()) canonicalise_file();
   }
 }
 

@@ -42,6 +42,7 @@ private:
   GString url;
   friend GURL operator+(const GURL& base, const GString& name);
   void init();
+  void canonicalise_file();
   // Index of the first ';' or '?' after the protocol, or the length.
   int query_start() const;
   // Index of the last '/' after the protocol and before query_start(), or -1.
