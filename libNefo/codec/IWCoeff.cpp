@@ -1,0 +1,143 @@
+#include "codec/IWCoeff.h"
+
+#include "core/GException.h"
+
+#include <algorithm>
+#include <vector>
+
+// Every lifting step reads only samples of the other parity, so a step may
+// update its samples in any order (and many columns at once) with the same
+// result as the one-dimensional filter.
+
+namespace {
+
+constexpr int PAD = 3;
+
+// The lift on n ints at x[0..n-1], with x[-3..-1] and x[n..n+2] zero.
+// Values are truncated to 16 bits after each step, as stored.
+void lift_samples(int* x, int n) {
+  for (int k = 0; k < n; k += 2)
+    x[k] =
+        static_cast<short>(x[k] - ((9 * (x[k - 1] + x[k + 1]) - (x[k - 3] + x[k + 3]) + 16) >> 5));
+  if (n < 2) return;
+  if (2 < n)
+    x[1] = static_cast<short>(x[1] + ((x[0] + x[2] + 1) >> 1));
+  else
+    x[1] = static_cast<short>(x[1] + x[0]);
+  int k = 3;
+  for (; k + 3 < n; k += 2)
+    x[k] =
+        static_cast<short>(x[k] + ((9 * (x[k - 1] + x[k + 1]) - (x[k - 3] + x[k + 3]) + 8) >> 4));
+  if (k + 1 < n) {
+    x[k] = static_cast<short>(x[k] + ((x[k - 1] + x[k + 1] + 1) >> 1));
+    k += 2;
+    if (k < n) x[k] = static_cast<short>(x[k] + x[k - 1]);
+  }
+}
+
+inline int count_samples(int size, int s) {
+  return size <= 0 ? 0 : (size + s - 1) / s;
+}
+
+} // namespace
+
+void IWCoeff::backward_filter(short* p, int begin, int end, int z, int step) {
+  if (z < begin || z > end || step < 1)
+    G_THROW("(_IWCoeff::backward_filter) Out of bounds [b<=z<=e]");
+  const int n = count_samples(end - z, step);
+  if (n <= 0) return;
+  std::vector<int> buf(static_cast<size_t>(n) + 2 * PAD, 0);
+  int* x = buf.data() + PAD;
+  for (int k = 0; k < n; k++) x[k] = p[z + k * step];
+  lift_samples(x, n);
+  for (int k = 0; k < n; k++) p[z + k * step] = static_cast<short>(x[k]);
+}
+
+void IWCoeff::lift_rows(short* p, int w, int h, int rowsize, int s) {
+  const int n = count_samples(w, s);
+  if (n <= 0) return;
+  std::vector<int> buf(static_cast<size_t>(n) + 2 * PAD, 0);
+  int* x = buf.data() + PAD;
+  for (int y = 0; y < h; y += s) {
+    short* row = p + static_cast<long>(y) * rowsize;
+    if (s == 1) {
+      for (int k = 0; k < n; k++) x[k] = row[k];
+      lift_samples(x, n);
+      for (int k = 0; k < n; k++) row[k] = static_cast<short>(x[k]);
+    } else {
+      for (int k = 0; k < n; k++) x[k] = row[k * s];
+      lift_samples(x, n);
+      for (int k = 0; k < n; k++) row[k * s] = static_cast<short>(x[k]);
+    }
+  }
+}
+
+namespace {
+
+// dst[x] += or -= (taps) for x = 0, s, 2s, ... < w; rows that do not exist
+// are passed as `zero`.
+template <int S>
+void even_step(short* dst, const short* a, const short* b, const short* c, const short* d, int w,
+               int s) {
+  const int step = S ? S : s;
+  for (int x = 0; x < w; x += step)
+    dst[x] = static_cast<short>(dst[x] - ((9 * (a[x] + b[x]) - (c[x] + d[x]) + 16) >> 5));
+}
+
+template <int S>
+void odd_step4(short* dst, const short* a, const short* b, const short* c, const short* d, int w,
+               int s) {
+  const int step = S ? S : s;
+  for (int x = 0; x < w; x += step)
+    dst[x] = static_cast<short>(dst[x] + ((9 * (a[x] + b[x]) - (c[x] + d[x]) + 8) >> 4));
+}
+
+template <int S> void odd_step2(short* dst, const short* a, const short* b, int w, int s) {
+  const int step = S ? S : s;
+  for (int x = 0; x < w; x += step) dst[x] = static_cast<short>(dst[x] + ((a[x] + b[x] + 1) >> 1));
+}
+
+template <int S> void odd_step1(short* dst, const short* a, int w, int s) {
+  const int step = S ? S : s;
+  for (int x = 0; x < w; x += step) dst[x] = static_cast<short>(dst[x] + a[x]);
+}
+
+template <int S> void lift_columns_impl(short* p, int w, int h, int rowsize, int s) {
+  const int n = count_samples(h, s);
+  if (n <= 0 || w <= 0) return;
+  std::vector<short> zeros(static_cast<size_t>(w), 0);
+  const long stride = static_cast<long>(rowsize) * s;
+  auto row = [&](int k) -> short* { return (k < 0 || k >= n) ? zeros.data() : p + k * stride; };
+  for (int k = 0; k < n; k += 2)
+    even_step<S>(row(k), row(k - 1), row(k + 1), row(k - 3), row(k + 3), w, s);
+  if (n < 2) return;
+  if (2 < n)
+    odd_step2<S>(row(1), row(0), row(2), w, s);
+  else
+    odd_step1<S>(row(1), row(0), w, s);
+  int k = 3;
+  for (; k + 3 < n; k += 2)
+    odd_step4<S>(row(k), row(k - 1), row(k + 1), row(k - 3), row(k + 3), w, s);
+  if (k + 1 < n) {
+    odd_step2<S>(row(k), row(k - 1), row(k + 1), w, s);
+    k += 2;
+    if (k < n) odd_step1<S>(row(k), row(k - 1), w, s);
+  }
+}
+
+} // namespace
+
+void IWCoeff::lift_columns(short* p, int w, int h, int rowsize, int s) {
+  if (s == 1)
+    lift_columns_impl<1>(p, w, h, rowsize, 1);
+  else
+    lift_columns_impl<0>(p, w, h, rowsize, s);
+}
+
+void IWCoeff::backward(short* p, int w, int h, int rowsize, int begin, int end) {
+  if (end < 1) end = 1;
+  for (int s = begin / 2; s >= end; s /= 2) {
+    lift_columns(p, w, h, rowsize, s);
+    lift_rows(p, w, h, rowsize, s);
+  }
+}

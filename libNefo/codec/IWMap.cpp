@@ -1,0 +1,219 @@
+#include "codec/IWMap.h"
+
+#include "codec/IWCoeff.h"
+#include "core/GException.h"
+#include "core/GLimits.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr size_t POOL_CHUNK = 4080 * sizeof(short);
+
+struct Positions {
+  short pos[1024];
+  Positions() {
+    for (int k = 0; k < 1024; k++) {
+      int col = 0, row = 0;
+      for (int b = 0; b < 5; b++) {
+        col |= ((k >> (2 * b)) & 1) << (4 - b);
+        row |= ((k >> (2 * b + 1)) & 1) << (4 - b);
+      }
+      pos[k] = static_cast<short>(row * 32 + col);
+    }
+  }
+};
+
+inline signed char to_byte(int v) {
+  return static_cast<signed char>(std::clamp((v + 32) >> 6, -128, 127));
+}
+
+} // namespace
+
+const short* IWMap::coefficient_positions() {
+  static const Positions table;
+  return table.pos;
+}
+
+IWMap::IWMap(int w, int h) {
+  if (w < 0 || h < 0 || w > 0xFFFF || h > 0xFFFF) G_THROW("(IWMap::IWMap) Illegal image size");
+  width = w;
+  height = h;
+  block_width = (w + 31) & ~31;
+  block_height = (h + 31) & ~31;
+  const long long count = static_cast<long long>(block_width) * block_height / 1024;
+  g_check_allocation(count * static_cast<long long>(sizeof(IWBlock)));
+  block_count = static_cast<int>(count);
+  blocks.reset(new IWBlock[count]);
+}
+
+IWMap::~IWMap() = default;
+
+void* IWMap::allocate(size_t bytes) {
+  pool_used = (pool_used + 7) & ~size_t(7);
+  if (pool.empty() || pool_used + bytes > POOL_CHUNK) {
+    pool.emplace_back(new unsigned char[POOL_CHUNK]());
+    pool_used = 0;
+  }
+  void* p = pool.back().get() + pool_used;
+  pool_used += bytes;
+  return p;
+}
+
+short* IWMap::make_bucket(int b, int j) {
+  IWBlock& block = blocks[b];
+  short**& table = block.groups[j >> 4];
+  if (!table) table = static_cast<short**>(allocate(16 * sizeof(short*)));
+  short*& bucket = table[j & 15];
+  if (!bucket) {
+    bucket = static_cast<short*>(allocate(16 * sizeof(short)));
+    bucket_count += 1;
+  }
+  return bucket;
+}
+
+void IWMap::image(signed char* out, int row_bytes, int pixel_bytes, bool fast) const {
+  if (width <= 0 || height <= 0) return;
+  image(1, GRect(0, 0, width, height), out, row_bytes, pixel_bytes, fast);
+}
+
+int IWMap::check_rect(int subsample, const GRect& rect) const {
+  int levels;
+  switch (subsample) {
+  case 1:
+    levels = 5;
+    break;
+  case 2:
+    levels = 4;
+    break;
+  case 4:
+    levels = 3;
+    break;
+  case 8:
+    levels = 2;
+    break;
+  case 16:
+    levels = 1;
+    break;
+  case 32:
+    levels = 0;
+    break;
+  default:
+    G_THROW("(IWMap::image) Unsupported subsampling factor");
+  }
+  if (rect.isempty()) G_THROW("(IWMap::image) Rectangle is empty");
+  const int rw = (width + subsample - 1) / subsample;
+  const int rh = (height + subsample - 1) / subsample;
+  if (rect.xmin < 0 || rect.ymin < 0 || rect.xmax > rw || rect.ymax > rh)
+    G_THROW("(IWMap::image) Rectangle is out of bounds");
+  return levels;
+}
+
+void IWMap::image(int subsample, const GRect& rect, signed char* out, int row_bytes,
+                  int pixel_bytes, bool fast) const {
+  const int levels = check_rect(subsample, rect);
+  const int box = 1 << levels;
+  const int rw = (width + subsample - 1) / subsample;
+  const int rh = (height + subsample - 1) / subsample;
+
+  // The area each level must reconstruct so that the next finer level can
+  // compute its part (`needed`), and the part it actually recomputes.
+  GRect needed[6], recompute[6];
+  const GRect full(0, 0, rw, rh);
+  needed[levels] = recompute[levels] = rect;
+  for (int i = levels - 1, r = 1; i >= 0; i--) {
+    GRect grown = recompute[i + 1];
+    grown.xmin -= 3 * r;
+    grown.ymin -= 3 * r;
+    grown.xmax += 3 * r;
+    grown.ymax += 3 * r;
+    needed[i].intersect(grown, full);
+    r += r;
+    recompute[i] = needed[i];
+    recompute[i].xmin = (recompute[i].xmin + r - 1) & ~(r - 1);
+    recompute[i].ymin = (recompute[i].ymin + r - 1) & ~(r - 1);
+    recompute[i].xmax &= ~(r - 1);
+    recompute[i].ymax &= ~(r - 1);
+  }
+
+  GRect work;
+  work.xmin = needed[0].xmin & ~(box - 1);
+  work.ymin = needed[0].ymin & ~(box - 1);
+  work.xmax = ((needed[0].xmax - 1) & ~(box - 1)) + box;
+  work.ymax = ((needed[0].ymax - 1) & ~(box - 1)) + box;
+  const int ww = work.width(), wh = work.height();
+  const long long words = static_cast<long long>(ww) * wh;
+  g_check_allocation(words * static_cast<long long>(sizeof(short)));
+  std::vector<short> buffer(static_cast<size_t>(words), 0);
+  short* buf = buffer.data();
+
+  // Load the coefficients each block contributes: every level for blocks
+  // near the area, only the coarse ones for the others.
+  const short* zz = coefficient_positions();
+  const int blocks_per_row = block_width / 32;
+  const int blocks_per_col = block_height / 32;
+  for (int by = work.ymin / box; by < work.ymax / box && by < blocks_per_col; by++) {
+    for (int bx = work.xmin / box; bx < work.xmax / box && bx < blocks_per_row; bx++) {
+      const IWBlock& block = blocks[by * blocks_per_row + bx];
+      const int X = bx * box, Y = by * box;
+      int load = levels;
+      if (levels > 2 && (X + 31 < needed[2].xmin || X > needed[2].xmax || Y + 31 < needed[2].ymin ||
+                         Y > needed[2].ymax))
+        load = 2;
+      const int ncoef = 1 << (2 * load);
+      const int nbuckets = (ncoef + 15) >> 4;
+      const int down = 5 - load;        // lattice spacing in the block, as a shift
+      const int spread = levels - load; // spacing in the buffer, as a shift
+      short* corner = buf + static_cast<long>(Y - work.ymin) * ww + (X - work.xmin);
+      for (int j = 0; j < nbuckets; j++) {
+        const short* bucket = block.bucket(j);
+        if (!bucket) continue;
+        const int kmax = std::min(16, ncoef - 16 * j);
+        for (int i = 0; i < kmax; i++) {
+          const int pos = zz[16 * j + i];
+          const int row = (pos >> 5) >> down, col = (pos & 31) >> down;
+          corner[static_cast<long>(row << spread) * ww + (col << spread)] = bucket[i];
+        }
+      }
+    }
+  }
+
+  for (int i = 0, r = box; i < levels; i++, r >>= 1) {
+    GRect comp = needed[i];
+    comp.xmin &= ~(r - 1);
+    comp.ymin &= ~(r - 1);
+    comp.xmin -= work.xmin;
+    comp.xmax -= work.xmin;
+    comp.ymin -= work.ymin;
+    comp.ymax -= work.ymin;
+    if (fast && i >= 4) {
+      for (int y = comp.ymin; y < comp.ymax; y += 2) {
+        short* row0 = buf + static_cast<long>(y) * ww;
+        short* row1 = y + 1 < wh ? row0 + ww : nullptr;
+        for (int x = comp.xmin; x < comp.xmax; x += 2) {
+          const short v = row0[x];
+          if (x + 1 < ww) row0[x + 1] = v;
+          if (row1) {
+            row1[x] = v;
+            if (x + 1 < ww) row1[x + 1] = v;
+          }
+        }
+      }
+      break;
+    }
+    IWCoeff::backward(buf + static_cast<long>(comp.ymin) * ww + comp.xmin, comp.width(),
+                      comp.height(), ww, r, r / 2);
+  }
+
+  for (int y = rect.ymin; y < rect.ymax; y++) {
+    const short* src = buf + static_cast<long>(y - work.ymin) * ww + (rect.xmin - work.xmin);
+    signed char* dst = out + static_cast<long>(y - rect.ymin) * row_bytes;
+    const int n = rect.width();
+    if (pixel_bytes == 1) {
+      for (int x = 0; x < n; x++) dst[x] = to_byte(src[x]);
+    } else {
+      for (int x = 0; x < n; x++) dst[static_cast<long>(x) * pixel_bytes] = to_byte(src[x]);
+    }
+  }
+}
