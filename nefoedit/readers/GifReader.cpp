@@ -1,0 +1,110 @@
+#include "readers/GifReader.h"
+
+#include "core/GException.h"
+#include "io/ByteStream.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int read_input(GifFileType* gif, GifByteType* buffer, int n) {
+  try {
+    return static_cast<ByteStream*>(gif->UserData)->readall(buffer, n);
+  } catch (...) { // never unwind through giflib
+    return 0;
+  }
+}
+
+// Closes the GIF on every path; giflib frees what it allocated.
+struct GifCloser {
+  GifFileType* gif;
+  ~GifCloser() {
+    int error = 0;
+    if (gif) DGifCloseFile(gif, &error);
+  }
+};
+
+[[noreturn]] void fail(int code) {
+  const char* text = GifErrorString(code);
+  G_THROW(text ? text : "Unknown libungif error");
+}
+
+} // namespace
+
+GP<PixelImage> giftopixel(ByteStream& in) {
+  int error = 0;
+  GifFileType* gif = DGifOpen(&in, read_input, &error);
+  if (!gif) G_THROW("Error opening GIF file handle\n");
+  GifCloser closer{gif};
+
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) fail(gif->Error);
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) fail(gif->Error);
+      while (block) {
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) fail(gif->Error);
+      }
+      continue;
+    }
+    if (type == TERMINATE_RECORD_TYPE) G_THROW("GIF file holds no image");
+    if (type != IMAGE_DESC_RECORD_TYPE) G_THROW("Unrecognized record");
+    break;
+  }
+  if (DGifGetImageDesc(gif) == GIF_ERROR) fail(gif->Error);
+
+  const GifImageDesc& desc = gif->Image;
+  const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+  if (!map || map->ColorCount <= 0 || !map->Colors) G_THROW("GIF image has no colour map");
+  if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0)
+    G_THROW("GIF image has an invalid size");
+  const long long canvas_w = std::max<long long>(gif->SWidth, (long long)desc.Left + desc.Width);
+  const long long canvas_h = std::max<long long>(gif->SHeight, (long long)desc.Top + desc.Height);
+  if (canvas_w > PixelImage::MAX_SIDE || canvas_h > PixelImage::MAX_SIDE)
+    PixelImage::check_size(PixelImage::MAX_SIDE + 1, PixelImage::MAX_SIDE + 1, 1);
+
+  bool grey = true;
+  for (int i = 0; i < map->ColorCount; ++i) {
+    const GifColorType& c = map->Colors[i];
+    if (c.Red != c.Green || c.Red != c.Blue) grey = false;
+  }
+  GP<PixelImage> image = PixelImage::create((int)canvas_w, (int)canvas_h, grey);
+
+  // Pixels outside the image show the background colour (white without one).
+  static const GifColorType white = {255, 255, 255}, black = {0, 0, 0};
+  auto colour = [&](int index) -> const GifColorType& {
+    return index < map->ColorCount ? map->Colors[index] : black;
+  };
+  const GifColorType& background =
+      gif->SBackGroundColor < map->ColorCount ? map->Colors[gif->SBackGroundColor] : white;
+  auto put = [&](uint8_t* row, int x, const GifColorType& c) {
+    if (grey)
+      row[x] = c.Green;
+    else
+      row[3 * x] = c.Red, row[3 * x + 1] = c.Green, row[3 * x + 2] = c.Blue;
+  };
+  for (int y = 0; y < image->height(); ++y)
+    for (int x = 0; x < image->width(); ++x) put(image->row(y), x, background);
+
+  std::vector<GifPixelType> line(desc.Width);
+  auto read_row = [&](int y) {
+    if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) fail(gif->Error);
+    uint8_t* row = image->row(desc.Top + y);
+    for (int x = 0; x < desc.Width; ++x) put(row, desc.Left + x, colour(line[x]));
+  };
+  if (desc.Interlace) {
+    static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+      for (int y = start[pass]; y < desc.Height; y += step[pass]) read_row(y);
+  } else {
+    for (int y = 0; y < desc.Height; ++y) read_row(y);
+  }
+  if (grey) image->set(PixelImage::BILEVEL); // kept only if every pixel is 0 or 255
+  return image->finish();
+}
