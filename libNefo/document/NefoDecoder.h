@@ -1,0 +1,58 @@
+// Fills a NefoImage chunk by chunk from one file's data while the data
+// arrive, telling its owner what each step did.
+#pragma once
+
+#include "core/GString.h"
+#include "document/NefoImage.h"
+#include "io/ByteStream.h"
+#include "io/GURL.h"
+#include "io/IFFByteStream.h"
+
+#include <memory>
+
+// What the decoder needs of the file it decodes (NefoFile in the document
+// model; tests may supply their own).
+class NefoDecodeOwner {
+public:
+  virtual ~NefoDecodeOwner() = default;
+  virtual GURL get_url() const = 0;
+  // False when there is no document to resolve includes.
+  virtual bool has_document() const = 0;
+  virtual void decoder_redisplay() = 0;
+  virtual void decoder_chunk_description(const GString& text) = 0;
+  virtual void decoder_chunk_decoded(const GString& chunk_id) = 0;
+  virtual void decoder_include(const GURL& url) = 0;
+  virtual void decoder_error(const GString& message) = 0;
+};
+
+class NefoDecoder {
+public:
+  NefoDecoder(ByteStream& data, NefoDecodeOwner* owner);
+  NefoDecoder(const NefoDecoder&) = delete;
+  NefoDecoder& operator=(const NefoDecoder&) = delete;
+
+  // Decodes every chunk into `image`; errors are raised as GException and
+  // the image keeps what was decoded before.
+  void decode(NefoImage& image);
+
+private:
+  struct Step {
+    GString chunk_id;
+    GString description;
+    bool redisplay = false;
+    bool more = false;
+  };
+  ByteStream& data;
+  NefoDecodeOwner* owner;
+  std::unique_ptr<IFFByteStream> iff;
+  GP<IWPixmap> bg44; // the background being refined
+
+  Step step(NefoImage& image);
+  Step page_step(NefoImage& image);
+  Step image_step(NefoImage& image);
+  bool common_chunk(NefoImage& image, const GString& id, int size, Step& st);
+  void decode_info(NefoImage& image, int size, Step& st);
+  GString read_text();
+  void add_description(NefoImage& image, const GString& line, Step& st);
+  void end_description(NefoImage& image, const char* format);
+};
