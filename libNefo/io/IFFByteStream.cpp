@@ -41,10 +41,16 @@ const IFFByteStream::Frame& IFFByteStream::current() const {
 }
 
 void IFFByteStream::skip_to_resume() {
-  if (position < resume_at) {
+  if (position >= resume_at) return;
+  try {
     stream.seek(static_cast<int>(resume_at), 0);
-    position = resume_at;
+  } catch (const GException& e) {
+    // The headers promised data up to resume_at: a stream that cannot get
+    // there ended early. Stop requests and memory failures stay as they are.
+    if (e.cmp_cause("STOP") || e.get_message() == GException::outofmemory) throw;
+    G_THROW("EOF");
   }
+  position = resume_at;
 }
 
 int IFFByteStream::get_chunk(GString& chunk_id, int* raw_offset, int* raw_size) {

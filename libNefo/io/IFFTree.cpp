@@ -6,7 +6,8 @@
 
 namespace {
 
-void walk(IFFByteStream& iff, GList<IFFChunkInfo>& chunks) {
+// length: the length of a seekable stream, or -1.
+void walk(IFFByteStream& iff, GList<IFFChunkInfo>& chunks, long long length) {
   for (;;) {
     GString id;
     int depth = iff.depth();
@@ -18,7 +19,9 @@ void walk(IFFByteStream& iff, GList<IFFChunkInfo>& chunks) {
     info.size = size;
     info.offset = iff.chunk_data_start() - 8;
     chunks.append(info);
-    if (iff.is_composite()) walk(iff, chunks);
+    // A chunk that reaches beyond the end of the file was cut short.
+    if (length >= 0 && iff.chunk_data_end() > length) G_THROW("EOF");
+    if (iff.is_composite()) walk(iff, chunks, length);
     iff.close_chunk();
   }
 }
@@ -26,8 +29,20 @@ void walk(IFFByteStream& iff, GList<IFFChunkInfo>& chunks) {
 } // namespace
 
 void list_iff_chunks(ByteStream& stream, GList<IFFChunkInfo>& chunks) {
+  long long size = -1;
+  if (stream.is_seekable()) {
+    int start = stream.tell();
+    try {
+      stream.seek(0, 2);
+      size = stream.tell();
+    } catch (const GException& e) {
+      // Some seekable streams cannot seek from their end (yet).
+      if (e.cmp_cause("STOP")) throw;
+    }
+    stream.seek(start, 0);
+  }
   IFFByteStream iff(stream);
-  walk(iff, chunks);
+  walk(iff, chunks, size);
 }
 
 GString format_iff_chunk(const IFFChunkInfo& chunk) {

@@ -14,7 +14,8 @@ struct IFFChunkInfo {
 
 // Walks every chunk of the stream from its current position, appending one
 // entry per chunk in file order. On damaged data the entries read so far stay
-// in `chunks` and the GException of the IFF reader propagates.
+// in `chunks` and the GException of the IFF reader propagates; on a stream
+// whose length is known, a chunk reaching beyond its end raises "EOF".
 void list_iff_chunks(ByteStream& stream, GList<IFFChunkInfo>& chunks);
 
 // One line for a chunk, without line feed: two blanks per depth level, the

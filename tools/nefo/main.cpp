@@ -1,8 +1,53 @@
+#include "commands.h"
+
 #include <cstdio>
+#include <cstring>
+#include <string>
+
+const NefoCommand nefo_commands[] = {
+    {"info", "print the chunk tree of a document", info_command, info_usage},
+};
+const int nefo_command_count = sizeof(nefo_commands) / sizeof(nefo_commands[0]);
+
+void nefo_error(const char* message) {
+  std::fprintf(stderr, "nefo: %s\n", message);
+}
+
+namespace {
+
+void print_usage(std::FILE* out) {
+  std::fprintf(out, "usage: nefo COMMAND [ARGUMENTS]\n\ncommands:\n");
+  for (int i = 0; i < nefo_command_count; ++i)
+    std::fprintf(out, "  %-12s %s\n", nefo_commands[i].name, nefo_commands[i].summary);
+  std::fprintf(out, "\n'nefo COMMAND --help' describes one command.\n");
+}
+
+bool is_help(const char* arg) {
+  return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0 ||
+         std::strcmp(arg, "help") == 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  std::fprintf(stderr, "nefo: no command\n");
+  if (argc < 2) {
+    print_usage(stderr);
+    return 2;
+  }
+  if (is_help(argv[1])) {
+    if (argc > 2) {
+      for (int i = 0; i < nefo_command_count; ++i)
+        if (std::strcmp(argv[2], nefo_commands[i].name) == 0) {
+          nefo_commands[i].usage();
+          return 0;
+        }
+    }
+    print_usage(stdout);
+    return 0;
+  }
+  for (int i = 0; i < nefo_command_count; ++i)
+    if (std::strcmp(argv[1], nefo_commands[i].name) == 0)
+      return nefo_commands[i].run(argc - 2, argv + 2);
+  std::fprintf(stderr, "nefo: unknown command '%s' (see 'nefo --help')\n", argv[1]);
   return 2;
 }

@@ -1,0 +1,20 @@
+// The subcommands of the nefo tool. Each takes the arguments after its name
+// and returns the exit status; it reports failures itself on stderr.
+#pragma once
+
+struct NefoCommand {
+  const char* name;
+  const char* summary; // one line for `nefo --help`
+  int (*run)(int argc, char** argv);
+  void (*usage)(); // prints the command's help on stdout
+};
+
+int info_command(int argc, char** argv);
+void info_usage();
+
+// The table main() dispatches through; add new subcommands here.
+extern const NefoCommand nefo_commands[];
+extern const int nefo_command_count;
+
+// Prints "nefo: <message>" on stderr, on one line.
+void nefo_error(const char* message);
