@@ -5,6 +5,7 @@
 #include "core/GLimits.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -45,10 +46,18 @@ IWMap::IWMap(int w, int h) {
   const long long count = static_cast<long long>(block_width) * block_height / 1024;
   g_check_allocation(count * static_cast<long long>(sizeof(IWBlock)));
   block_count = static_cast<int>(count);
-  blocks.reset(new IWBlock[count]);
+  if (count > 0) {
+    void* memory = std::calloc(static_cast<size_t>(count), sizeof(IWBlock));
+    if (!memory) throw GOutOfMemory(G_FILE, __LINE__);
+    blocks.reset(static_cast<IWBlock*>(memory));
+  }
 }
 
 IWMap::~IWMap() = default;
+
+void IWMap::FreeDeleter::operator()(void* p) const {
+  std::free(p);
+}
 
 void* IWMap::allocate(size_t bytes) {
   pool_used = (pool_used + 7) & ~size_t(7);

@@ -69,7 +69,11 @@ private:
   int block_width;
   int block_height;
   int block_count;
-  std::unique_ptr<IWBlock[]> blocks;
+  // Zero-filled by calloc, so the pages of untouched blocks cost nothing.
+  struct FreeDeleter {
+    void operator()(void* p) const;
+  };
+  std::unique_ptr<IWBlock[], FreeDeleter> blocks;
   int bucket_count = 0;
 
   // Zero-filled storage of all buckets and tables, released with the map.
