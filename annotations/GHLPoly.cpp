@@ -18,7 +18,10 @@ geom_wide dot(long long ux, long long uy, long long vx, long long vy) {
 }
 
 // P on the segment EF, for a P already known to lie on the line through E, F.
+// A segment of zero length holds only its one point (the dot products alone
+// would put every point of the plane on it).
 bool on_segment(GHLPoint p, GHLPoint e, GHLPoint f) {
+  if (e.x == f.x && e.y == f.y) return p.x == e.x && p.y == e.y;
   long long fx = static_cast<long long>(f.x) - e.x, fy = static_cast<long long>(f.y) - e.y;
   return dot(static_cast<long long>(p.x) - e.x, static_cast<long long>(p.y) - e.y, fx, fy) >= 0 &&
          dot(static_cast<long long>(p.x) - f.x, static_cast<long long>(p.y) - f.y, fx, fy) <= 0;
@@ -41,8 +44,15 @@ bool segments_intersect(GHLPoint a, GHLPoint b, GHLPoint c, GHLPoint d) {
       cross(static_cast<long long>(a.x) - c.x, static_cast<long long>(a.y) - c.y, dcx, dcy);
   geom_wide d2 =
       cross(static_cast<long long>(b.x) - c.x, static_cast<long long>(b.y) - c.y, dcx, dcy);
-  if (d1 == 0 && d2 == 0)
+  if (d1 == 0 && d2 == 0) {
+    // A and B lie on the line CD; when CD is a single point that says
+    // nothing, and the point must lie on AB.
+    if (dcx == 0 && dcy == 0)
+      return cross(static_cast<long long>(c.x) - a.x, static_cast<long long>(c.y) - a.y,
+                   static_cast<long long>(b.x) - a.x, static_cast<long long>(b.y) - a.y) == 0 &&
+             on_segment(c, a, b);
     return on_segment(a, c, d) || on_segment(b, c, d) || on_segment(c, a, b) || on_segment(d, a, b);
+  }
   if (sign_of(d1) * sign_of(d2) > 0) return false;
   const long long bax = static_cast<long long>(b.x) - a.x, bay = static_cast<long long>(b.y) - a.y;
   geom_wide d3 =
