@@ -11,6 +11,8 @@ struct NefoCommand {
 
 int info_command(int argc, char** argv);
 void info_usage();
+int annotations_command(int argc, char** argv);
+void annotations_usage();
 
 // The table main() dispatches through; add new subcommands here.
 extern const NefoCommand nefo_commands[];
