@@ -19,9 +19,12 @@ void walk(IFFByteStream& iff, GList<IFFChunkInfo>& chunks, long long length) {
     info.size = size;
     info.offset = iff.chunk_data_start() - 8;
     chunks.append(info);
-    // A chunk that reaches beyond the end of the file was cut short.
-    if (length >= 0 && iff.chunk_data_end() > length) G_THROW("EOF");
-    if (iff.is_composite()) walk(iff, chunks, length);
+    // A chunk whose data reach beyond the end of the file was cut short (a
+    // cut composite chunk fails when its walk reaches that end).
+    if (iff.is_composite())
+      walk(iff, chunks, length);
+    else if (length >= 0 && iff.chunk_data_end() > length)
+      G_THROW("EOF");
     iff.close_chunk();
   }
 }

@@ -11,7 +11,12 @@ const NefoCommand nefo_commands[] = {
 const int nefo_command_count = sizeof(nefo_commands) / sizeof(nefo_commands[0]);
 
 void nefo_error(const char* message) {
-  std::fprintf(stderr, "nefo: %s\n", message);
+  // One line: the library's multi-line messages are joined with blanks.
+  std::string line(message ? message : "");
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  std::fprintf(stderr, "nefo: %s\n", line.c_str());
 }
 
 namespace {

@@ -1,0 +1,131 @@
+// Runs the built nefo program on small files made here.
+#include "io/IFFByteStream.h"
+#include "io/StdioByteStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ToolRun {
+  int status = -1;
+  std::string out, err;
+};
+
+class NefoTool : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvex-nefo-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
+
+  std::string path(const char* name) const { return dir + "/" + name; }
+
+  static std::string slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+
+  // Runs nefo with the arguments (already quoted for the shell).
+  ToolRun nefo(const std::string& args) const {
+    std::string command = std::string("'") + NEFO_TOOL_PATH + "' " + args + " >'" + path("out") +
+                          "' 2>'" + path("err") + "' </dev/null";
+    int raw = std::system(command.c_str());
+    ToolRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = slurp(path("out"));
+    run.err = slurp(path("err"));
+    return run;
+  }
+
+  std::string dir;
+};
+
+} // namespace
+
+TEST_F(NefoTool, InfoPrintsTheChunkTree) {
+  std::string file = path("page.nefo");
+  {
+    StdioByteStream out(file.c_str(), "wb");
+    IFFByteStream iff(out);
+    iff.put_chunk("FORM:NEFO", true);
+    iff.put_chunk("INFO");
+    iff.writall("abcdefghi", 9);
+    iff.close_chunk();
+    iff.put_chunk("FORM:NEFI");
+    iff.put_chunk("Sjbz");
+    iff.writall("xy", 2);
+    iff.close_chunk();
+    iff.close_chunk();
+    iff.close();
+    out.close();
+  }
+  ToolRun run = nefo("info '" + file + "'");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, "FORM:NEFO size=44 offset=4\n"
+                     "  INFO size=9 offset=16\n"
+                     "  FORM:NEFI size=14 offset=34\n"
+                     "    Sjbz size=2 offset=46\n");
+}
+
+TEST_F(NefoTool, InfoFailures) {
+  std::string text = path("notes.txt");
+  std::ofstream(text) << "hello world, this is not a document\n";
+  std::string png = path("image.png");
+  std::ofstream(png, std::ios::binary) << "\x89PNG\r\n\x1a\n and more";
+  std::string missing = path("missing.nefo");
+  struct Case {
+    std::string args;
+    int status;
+    std::string err;
+  } cases[] = {
+      // A plausible header whose chunk runs far past the end of the file.
+      {"info '" + text + "'", 1, "nefo: EOF\n"},
+      {"info '" + png + "'", 1, "nefo: Corrupted IFF file (Illegal chunk id)\n"},
+      {"info '" + missing + "'", 1,
+       "nefo: Failed to open file '" + missing + "': No such file or directory\n"},
+      {"info '" + dir + "'", 1, "nefo: Expected a regular file. Got directory instead.\n"},
+      {"info", 2, "nefo: usage: nefo info FILE\n"},
+      {"frobnicate", 2, "nefo: unknown command 'frobnicate' (see 'nefo --help')\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = nefo(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args;
+    EXPECT_EQ(run.err, c.err) << c.args;
+  }
+}
+
+TEST_F(NefoTool, InfoShowsWhatWasReadBeforeDamage) {
+  std::string file = path("cut.nefo");
+  std::string bytes = std::string("FORM\0\0\0\x20NEFOINFO\0\0\0\x02"
+                                  "ab",
+                                  22) +
+                      "ANTa";
+  std::ofstream(file, std::ios::binary) << bytes;
+  ToolRun run = nefo("info '" + file + "'");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "FORM:NEFO size=32 offset=0\n  INFO size=2 offset=12\n");
+  EXPECT_EQ(run.err, "nefo: EOF\n");
+}
+
+TEST_F(NefoTool, Help) {
+  ToolRun run = nefo("--help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("info"), std::string::npos);
+  run = nefo("info --help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("usage: nefo info FILE"), std::string::npos);
+  run = nefo("");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("usage: nefo COMMAND"), std::string::npos);
+}
