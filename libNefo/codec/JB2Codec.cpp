@@ -163,7 +163,7 @@ bool JB2Codec::decode_record(JB2Image& image) {
     int h = decode_num(0, BIG, ctx_abs_size_y);
     check_shape_size(h, w);
     count_pixels(coded_pixels, static_cast<long long>(w) * h);
-    bits = new GBitmap(h, w);
+    bits = new GBitmap(h, w, 3);
     decode_direct(*bits);
     shape.parent = type == NON_SHAPE_DATA ? -2 : -1;
     break;
@@ -183,7 +183,7 @@ bool JB2Codec::decode_record(JB2Image& image) {
     check_shape_size(ch + dy, cw + dx);
     int rows = static_cast<int>(ch + dy), columns = static_cast<int>(cw + dx);
     count_pixels(coded_pixels, static_cast<long long>(rows) * columns);
-    bits = new GBitmap(rows, columns);
+    bits = new GBitmap(rows, columns, 2);
     decode_refinement(*bits, *image.get_shape(parent).bits, match);
     shape.parent = parent;
     break;
