@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +129,11 @@ int StdioByteStream::seek(int offset, int whence) {
 void StdioByteStream::flush() {
   std::FILE* f = open_file();
   if (std::fflush(f) != 0) throw_system_error(errno);
+}
+
+void StdioByteStream::sync() {
+  flush();
+  if (must_close && ::fsync(::fileno(file)) != 0) throw_system_error(errno);
 }
 
 void StdioByteStream::close() {

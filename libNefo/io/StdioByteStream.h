@@ -19,6 +19,9 @@ public:
   bool is_seekable() override { return can_seek; }
   int seek(int offset, int whence = 0) override;
   void flush() override;
+  // Flushes and asks the system to put the file's data on disk (saving does
+  // this before renaming a temporary file over the target).
+  void sync();
   // Flushes and closes the file (a standard stream is only flushed and
   // released); raises the system's error text on failure. Further reads and
   // writes raise "StdioByteStream is closed".

@@ -43,6 +43,8 @@ TEST_F(StdioByteStreamTest, WritesReadsSeeksAndCloses) {
     EXPECT_EQ(out.tell(), 11);
     out.seek(0, 0);
     out.writall("J", 1);
+    out.sync();
+    EXPECT_EQ(contents(file), "Jello world");
     EXPECT_EQ(error_of([&] { out.read8(); }), "StdioByteStream not opened for reading");
     out.close();
     EXPECT_EQ(error_of([&] { out.write8(1); }), "StdioByteStream is closed");
