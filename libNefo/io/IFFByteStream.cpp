@@ -138,6 +138,8 @@ void IFFByteStream::put_chunk(const char* chunk_id, bool insert_magic) {
   if (illegal) G_THROW("Illegal chunk id (IFFByteStream::put_chunk)");
   // Our own reader refuses deeper trees, so never write one.
   if (depth() >= max_depth) G_THROW("IFFByteStream: chunks nested more than 32 levels deep");
+  // Pad, magic, header and secondary id must stay inside the 32-bit range.
+  if (position + 17 > INT_MAX) G_THROW("IFFByteStream: chunk data beyond the 32-bit range");
   if (position & 1) {
     char pad = 0;
     int put = stream.write(&pad, 1);
