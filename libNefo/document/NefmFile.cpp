@@ -73,6 +73,16 @@ GP<GCArray> NefmFile::get_file(const GString& name) const {
   G_THROW("Can't find file with name '" + name + "' in Nefm file.");
 }
 
+void NefmFile::set_file(const GString& name, const GP<GCArray>& data) {
+  for (GPosition p = files.firstpos(); p; ++p)
+    if (files[p]->name == name) {
+      files[p]->data = data ? data : GP<GCArray>(new GCArray());
+      dir = nullptr;
+      return;
+    }
+  G_THROW("Can't find file with name '" + name + "' in Nefm file.");
+}
+
 GP<NefmDir0> NefmFile::get_dir() {
   if (dir) return dir;
   GP<NefmDir0> fresh = new NefmDir0();

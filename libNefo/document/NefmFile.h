@@ -18,6 +18,8 @@ public:
   // IFF file, 0 for raw data, -1 to guess from the bytes.
   void add_file(const GString& name, const GP<GCArray>& data, int pos = -1, int iff = -1);
   GP<GCArray> get_file(const GString& name) const;
+  // Replaces the bytes of a file, keeping its place and kind.
+  void set_file(const GString& name, const GP<GCArray>& data);
   int get_files_num() const { return files.size(); }
   // The directory of the bundle as write() lays it out (cached).
   GP<NefmDir0> get_dir();

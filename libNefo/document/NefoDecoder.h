@@ -14,7 +14,7 @@
 // model; tests may supply their own).
 class NefoDecodeOwner {
 public:
-  virtual ~NefoDecodeOwner() = default;
+  virtual ~NefoDecodeOwner() noexcept(false) = default;
   virtual GURL get_url() const = 0;
   // False when there is no document to resolve includes.
   virtual bool has_document() const = 0;

@@ -85,6 +85,12 @@ GString NefoImage::get_annotation() const {
   return annotation;
 }
 
+void NefoImage::set_annotation(const GString& text) {
+  GCriticalSectionLock guard(&lock);
+  annotation = text;
+  annotations_changed = 1;
+}
+
 GP<NefoNavDir> NefoImage::get_directory() const {
   GCriticalSectionLock guard(&lock);
   return directory;

@@ -31,6 +31,9 @@ public:
   double get_gamma() const;
   GString get_mimetype() const;
   GString get_annotation() const;
+  // Stores new annotation text (the application's edit): marks the image's
+  // annotations as changed.
+  void set_annotation(const GString& text);
   GP<NefoNavDir> get_directory() const;
   int get_file_size() const { return file_size.load(); }
   // The description with its tab-separated columns aligned.

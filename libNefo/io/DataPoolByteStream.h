@@ -40,6 +40,9 @@ public:
   void set_callback(Callback callback, void* data);
 
   GP<DataPool> get_pool() const { return pool; }
+  // The window: its start in the pool and its length (-1 while unknown).
+  int get_start() const { return start; }
+  int get_length() const { return length; }
 
 private:
   GP<DataPool> pool;
