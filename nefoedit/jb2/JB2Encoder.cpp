@@ -1,0 +1,180 @@
+#include "jb2/JB2Encoder.h"
+
+#include "core/GException.h"
+#include "jb2/ConnectedComponents.h"
+#include "jb2/HalftoneRegions.h"
+#include "jb2/JB2RecordEncoder.h"
+#include "jb2/ReadingOrder.h"
+#include "jb2/ShapeLibrary.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Shapes larger than this in either direction are coded on their own as
+// non-shape data: they rarely repeat and must not disturb the line history.
+constexpr int LARGE_SHAPE = 400;
+// Widest bitmap coded in one piece (run lengths of the run-length form stay
+// far below their limit).
+constexpr int MAX_PIECE = 4096;
+
+struct Item {
+  enum Kind { NEW, REFINE, COPY } kind = NEW;
+  int comp = 0;
+  int proto = -1;           // item whose shape is the reference (REFINE, COPY)
+  int left = 0, bottom = 0; // placement of the drawn bitmap
+  int mismatches = 0;       // against the reference (REFINE)
+  bool in_library = false;
+  int library_number = -1;
+};
+
+MatchLimits limits_for(JB2Encoder::Mode mode) {
+  MatchLimits l;
+  if (mode == JB2Encoder::AGGRESSIVE) {
+    l.max_size_difference = 2;
+    l.edge_error = 0.2;
+    l.max_blobs = 1;
+  } else {
+    l.max_size_difference = 1;
+    l.edge_error = 0.1;
+    l.max_blobs = 0;
+  }
+  return l;
+}
+
+// Splits components wider than MAX_PIECE into vertical strips.
+void split_wide(std::vector<Component>& comps) {
+  const size_t n = comps.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (comps[i].width <= MAX_PIECE) continue;
+    Component whole = comps[i];
+    bool first = true;
+    for (int x = 0; x < whole.width; x += MAX_PIECE) {
+      Component piece;
+      piece.left = whole.left + x;
+      piece.bottom = whole.bottom;
+      piece.width = std::min(MAX_PIECE, whole.width - x);
+      piece.height = whole.height;
+      piece.area = whole.area;
+      piece.bits = new GBitmap(piece.height, piece.width);
+      for (int r = 0; r < piece.height; ++r) {
+        const unsigned char* from = (*whole.bits)[r] + x;
+        unsigned char* to = (*piece.bits)[r];
+        for (int c = 0; c < piece.width; ++c) piece.black += (to[c] = from[c]);
+      }
+      if (first)
+        comps[i] = piece;
+      else
+        comps.push_back(piece);
+      first = false;
+    }
+  }
+}
+
+} // namespace
+
+int JB2Encoder::count_shapes(const GBitmap& page) {
+  return static_cast<int>(find_components(page).size());
+}
+
+JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, Mode mode,
+                                          const std::string& comment) {
+  if (page.get_grays() != 2) G_THROW("(JB2Encoder) The page is not a bilevel bitmap");
+  Statistics stats;
+  std::vector<Component> comps = find_components(page);
+  stats.components = static_cast<int>(comps.size());
+  std::vector<Component> regions = merge_halftone_regions(comps, page.columns(), page.rows());
+  comps.insert(comps.end(), regions.begin(), regions.end());
+  split_wide(comps);
+
+  std::vector<int> large, shapes;
+  for (int i = 0; i < static_cast<int>(comps.size()); ++i) {
+    const Component& c = comps[static_cast<size_t>(i)];
+    (c.area || c.width > LARGE_SHAPE || c.height > LARGE_SHAPE ? large : shapes).push_back(i);
+  }
+  std::vector<int> order = reading_order(comps, shapes);
+
+  // Planning: each shape is a copy, a refinement or a new shape.
+  const bool lossy = mode != LOSSLESS;
+  const MatchLimits limits = limits_for(mode);
+  std::vector<Item> items;
+  items.reserve(order.size());
+  ShapeLibrary library;
+  for (int ci : order) {
+    const Component& c = comps[static_cast<size_t>(ci)];
+    Item item;
+    item.comp = ci;
+    item.left = c.left;
+    item.bottom = c.bottom;
+    int self = static_cast<int>(items.size());
+    int exact = library.find_exact(*c.bits, c.black);
+    if (exact >= 0) {
+      item.kind = Item::COPY;
+      item.proto = library.owner(exact);
+      ++stats.copied;
+    } else {
+      ShapeLibrary::Match m = library.find_close(*c.bits, c.black, lossy);
+      if (m.entry >= 0 && lossy &&
+          ShapeMatcher::substitutable(library.bits(m.entry), *c.bits, m.cmp, limits)) {
+        item.kind = Item::COPY;
+        item.proto = library.owner(m.entry);
+        item.left = c.left - m.cmp.dx;
+        item.bottom = c.bottom - m.cmp.dy;
+        ++stats.substituted;
+      } else {
+        if (m.entry >= 0 && m.refinable) {
+          item.kind = Item::REFINE;
+          item.proto = library.owner(m.entry);
+          item.mismatches = m.cmp.mismatches;
+        }
+        library.add(c.bits, c.black, self);
+      }
+    }
+    if (item.proto >= 0) items[static_cast<size_t>(item.proto)].in_library = true;
+    items.push_back(item);
+  }
+
+  // Coding.
+  JB2RecordEncoder enc(out);
+  enc.start(page.columns(), page.rows(), !lossy);
+  if (!comment.empty()) enc.comment(comment);
+  for (int i : large) {
+    const Component& c = comps[static_cast<size_t>(i)];
+    enc.non_shape(*c.bits, c.left, c.bottom);
+    ++stats.non_shape;
+  }
+  for (Item& item : items) {
+    const Component& c = comps[static_cast<size_t>(item.comp)];
+    if (item.kind == Item::COPY) {
+      enc.copied_shape(items[static_cast<size_t>(item.proto)].library_number, item.left,
+                       item.bottom);
+      continue;
+    }
+    bool refine = item.kind == Item::REFINE;
+    int match = refine ? items[static_cast<size_t>(item.proto)].library_number : -1;
+    if (refine) {
+      // Coding from scratch wins when the reference helps little.
+      double index_bits = std::log2(enc.library_size() + 1.0) + 2;
+      double ref = enc.refinement_cost(match, *c.bits) + index_bits;
+      double direct = enc.direct_cost(*c.bits) + 8;
+      // Close matches are refined whatever the estimate says, which also
+      // trains the refinement contexts that the estimate starts without.
+      refine = ref < direct || item.mismatches <= c.black / 6;
+    }
+    if (refine) {
+      auto type = item.in_library ? JB2RecordEncoder::REFINED_SHAPE
+                                  : JB2RecordEncoder::REFINED_SHAPE_IMAGE_ONLY;
+      item.library_number = enc.refined_shape(type, match, *c.bits, item.left, item.bottom);
+      ++stats.refined;
+    } else {
+      auto type =
+          item.in_library ? JB2RecordEncoder::NEW_SHAPE : JB2RecordEncoder::NEW_SHAPE_IMAGE_ONLY;
+      item.library_number = enc.new_shape(type, *c.bits, item.left, item.bottom);
+      ++stats.new_shapes;
+    }
+  }
+  stats.library = enc.library_size();
+  enc.end();
+  return stats;
+}

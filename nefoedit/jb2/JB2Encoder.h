@@ -1,0 +1,43 @@
+// The page encoder of the bilevel codec: finds the shapes of a page, matches
+// them against a library of shapes already coded, and writes the record
+// stream that our decoder reads back.
+#pragma once
+
+#include "image/GBitmap.h"
+
+#include <string>
+
+class ByteStream;
+
+class JB2Encoder {
+public:
+  enum Mode {
+    // Decodes to exactly the page: repeated shapes are copied, near repeats
+    // coded as refinements of the library shape.
+    LOSSLESS,
+    // Near repeats whose differences are thin edge noise are drawn with the
+    // library shape (substitution); others refined or coded anew.
+    LOSSY,
+    // As LOSSY with looser thresholds.
+    AGGRESSIVE,
+  };
+
+  struct Statistics {
+    int components = 0;  // 8-connected shapes found on the page
+    int non_shape = 0;   // NON_SHAPE_DATA records (large shapes, halftone areas)
+    int new_shapes = 0;  // shapes coded from scratch
+    int refined = 0;     // shapes coded as refinements
+    int copied = 0;      // exact repeats
+    int substituted = 0; // near repeats drawn with a library shape (lossy)
+    int library = 0;     // shapes kept in the library
+  };
+
+  // Writes the record stream of `page` (row 0 at the bottom, any non-zero
+  // pixel is black; at most 65535 x 65535) to out, starting with the page
+  // size and the comment (when not empty) and ending with the END record.
+  static Statistics encode(const GBitmap& page, ByteStream& out, Mode mode,
+                           const std::string& comment = std::string());
+
+  // Number of 8-connected shapes on the page.
+  static int count_shapes(const GBitmap& page);
+};

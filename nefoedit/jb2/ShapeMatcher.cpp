@@ -1,0 +1,87 @@
+#include "jb2/ShapeMatcher.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Pixel of the reference at (r, c), zero outside.
+inline int at(const GBitmap& b, int r, int c) {
+  if (r < 0 || r >= b.rows() || c < 0 || c >= b.columns()) return 0;
+  return b[r][c] ? 1 : 0;
+}
+
+// Difference map: +1 where only the reference is black, -1 where only the
+// candidate is, over the candidate's bitmap grown by one pixel.
+int diff_map(const GBitmap& ref, const GBitmap& cand, int dx, int dy, int give_up,
+             std::vector<signed char>* map) {
+  const int w = cand.columns() + 2, h = cand.rows() + 2;
+  if (map) map->assign(static_cast<size_t>(w) * h, 0);
+  int count = 0;
+  for (int r = -1; r <= cand.rows(); ++r) {
+    for (int c = -1; c <= cand.columns(); ++c) {
+      int a = at(ref, r + dy, c + dx);
+      int b = at(cand, r, c);
+      if (a == b) continue;
+      if (++count > give_up) return count;
+      if (map) (*map)[static_cast<size_t>(r + 1) * w + (c + 1)] = static_cast<signed char>(a - b);
+    }
+  }
+  return count;
+}
+
+// Counts 2 x 2 blocks whose four differences have the same sign.
+int count_blobs(const std::vector<signed char>& map, int w, int h) {
+  int blobs = 0;
+  for (int r = 0; r + 1 < h; ++r) {
+    const signed char* p = map.data() + static_cast<size_t>(r) * w;
+    const signed char* q = p + w;
+    for (int c = 0; c + 1 < w; ++c) {
+      int s = p[c];
+      if (s != 0 && p[c + 1] == s && q[c] == s && q[c + 1] == s) ++blobs;
+    }
+  }
+  return blobs;
+}
+
+} // namespace
+
+ShapeComparison ShapeMatcher::compare(const GBitmap& reference, const GBitmap& candidate,
+                                      bool search, int give_up) {
+  ShapeComparison best;
+  best.dx = centre_shift(candidate.columns(), reference.columns());
+  best.dy = centre_shift(candidate.rows(), reference.rows());
+  best.mismatches = diff_map(reference, candidate, best.dx, best.dy, give_up, nullptr);
+  if (search) {
+    const int cx = best.dx, cy = best.dy;
+    for (int sy = -1; sy <= 1; ++sy) {
+      for (int sx = -1; sx <= 1; ++sx) {
+        if (!sx && !sy) continue;
+        int limit = std::min(give_up, best.mismatches - 1);
+        if (limit < 0) break;
+        int n = diff_map(reference, candidate, cx + sx, cy + sy, limit, nullptr);
+        if (n < best.mismatches) {
+          best.mismatches = n;
+          best.dx = cx + sx;
+          best.dy = cy + sy;
+        }
+      }
+    }
+  }
+  return best;
+}
+
+bool ShapeMatcher::substitutable(const GBitmap& reference, const GBitmap& candidate,
+                                 const ShapeComparison& cmp, const MatchLimits& limits) {
+  const int dw = std::abs(reference.columns() - candidate.columns());
+  const int dh = std::abs(reference.rows() - candidate.rows());
+  if (dw > limits.max_size_difference || dh > limits.max_size_difference) return false;
+  const int perimeter = 2 * (candidate.columns() + candidate.rows());
+  const int allowed = static_cast<int>(limits.edge_error * perimeter);
+  if (cmp.mismatches > allowed) return false;
+  if (cmp.mismatches == 0) return true;
+  std::vector<signed char> map;
+  diff_map(reference, candidate, cmp.dx, cmp.dy, cmp.mismatches + 1, &map);
+  return count_blobs(map, candidate.columns() + 2, candidate.rows() + 2) <= limits.max_blobs;
+}
