@@ -275,7 +275,10 @@ GP<PixelImage> read_bmp(ByteStream& in) {
     return image->finish();
   }
 
-  const Field fields[3] = {Field(h.masks[0]), Field(h.masks[1]), Field(h.masks[2])};
+  // Masks in a header matter only for 16 and 32-bit pixels.
+  const bool packed = h.bits == 16 || h.bits == 32;
+  const Field fields[3] = {Field(packed ? h.masks[0] : 0), Field(packed ? h.masks[1] : 0),
+                           Field(packed ? h.masks[2] : 0)};
   std::vector<uint8_t> line((size_t)row_bytes);
   for (int y = 0; y < h.height; ++y) {
     r.read(line.data(), row_bytes);

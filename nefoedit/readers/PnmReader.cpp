@@ -5,6 +5,7 @@
 #include "readers/InputStreams.h"
 #include "readers/StreamReader.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -30,7 +31,7 @@ void skip_space(StreamReader& r) {
 }
 
 // A decimal header number or plain sample.
-unsigned read_number(StreamReader& r, const char* what) {
+unsigned long long read_number(StreamReader& r, const char* what) {
   skip_space(r);
   int c = r.peek();
   if (c < 0) G_THROW(TRUNCATED);
@@ -43,7 +44,7 @@ unsigned read_number(StreamReader& r, const char* what) {
   while (c >= '0' && c <= '9') {
     r.get();
     value = value * 10 + (c - '0');
-    if (value > 0x7fffffff) {
+    if (value > 0xffffffffull) {
       GString message;
       message.format("PNM file has an invalid %s (too large)", what);
       G_THROW(message);
@@ -71,11 +72,13 @@ GP<PixelImage> read_pnm(ByteStream& in) {
   const bool colour = kind == 3 || kind == 6;
   const int channels = colour ? 3 : 1;
 
-  unsigned width = read_number(r, "width");
-  unsigned height = read_number(r, "height");
-  unsigned maxval = bits ? 1 : read_number(r, "maximum value");
-  if (maxval < 1 || maxval > 65535) G_THROW("PNM maximum value must be between 1 and 65535");
-  PixelImage::check_size((int)width, (int)height, channels);
+  const unsigned long long w = read_number(r, "width");
+  const unsigned long long h = read_number(r, "height");
+  const unsigned long long m = bits ? 1 : read_number(r, "maximum value");
+  if (m < 1 || m > 65535) G_THROW("PNM maximum value must be between 1 and 65535");
+  PixelImage::check_size((int)std::min(w, 0x7fffffffull), (int)std::min(h, 0x7fffffffull),
+                         channels);
+  const unsigned width = (unsigned)w, height = (unsigned)h, maxval = (unsigned)m;
   if (!plain) {
     // Exactly one white-space character separates the header from the data.
     int c = r.get();
@@ -105,7 +108,8 @@ GP<PixelImage> read_pnm(ByteStream& in) {
         out[x] = c == '1' ? 0 : 255;
       }
     } else if (plain) {
-      for (int i = 0; i < samples; ++i) out[i] = scale(read_number(r, "sample"), maxval);
+      for (int i = 0; i < samples; ++i)
+        out[i] = scale((unsigned)std::min(read_number(r, "sample"), 0x10000ull), maxval);
     } else {
       r.read(line.data(), row_bytes);
       if (bits) {

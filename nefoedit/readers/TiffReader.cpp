@@ -69,14 +69,22 @@ toff_t client_size(thandle_t h) {
   return (toff_t) static_cast<Client*>(h)->size;
 }
 
-// libtiff's own messages are not shown; ours say what went wrong.
+// libtiff's own messages are not shown (ours say what went wrong), but an
+// error while decoding makes the row count as a bad read: some decoders
+// report damaged data and go on.
 int quiet(TIFF*, void*, const char*, const char*, va_list) {
+  return 1;
+}
+
+int note_error(TIFF*, void* flag, const char*, const char*, va_list) {
+  if (flag) *static_cast<bool*>(flag) = true;
   return 1;
 }
 
 struct Tiff {
   Client client;
   TIFF* tif = nullptr;
+  bool error = false;          // set by libtiff's error handler
   std::vector<uint8_t> memory; // the data of a stream that cannot seek
   MemoryInput* memory_input = nullptr;
 
@@ -90,7 +98,7 @@ struct Tiff {
     long long size = remaining_bytes(*source);
     client = {source, source->tell(), size < 0 ? 0 : size};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, quiet, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, note_error, &error);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, (tmsize_t)PixelImage::MAX_BYTES);
     tif = TIFFClientOpenExt(name ? name : "", "rm", &client, client_read, client_write, client_seek,
@@ -156,7 +164,8 @@ inline unsigned field(const uint8_t* row, long long index, int bits) {
 // Serves the image's rows one plane at a time, from strips or from tiles.
 class RowSource {
 public:
-  RowSource(TIFF* tif, int width, int height, int planes) : tif(tif), height(height) {
+  RowSource(TIFF* tif, const bool& error, int width, int height, int planes)
+      : tif(tif), error(error), height(height) {
     tiled = TIFFIsTiled(tif);
     if (!tiled) {
       row_size = TIFFScanlineSize64(tif);
@@ -186,14 +195,16 @@ public:
   // Row y of plane `plane`, or null after a read error.
   const uint8_t* get(int y, int plane) {
     if (!tiled) {
-      if (TIFFReadScanline(tif, line.data(), (uint32_t)y, (uint16_t)plane) < 0) return nullptr;
+      if (TIFFReadScanline(tif, line.data(), (uint32_t)y, (uint16_t)plane) < 0 || error)
+        return nullptr;
       return line.data();
     }
     const long long band = y / tile_length;
     if (band != loaded_band[std::min(plane, 3)]) {
       for (long long t = 0; t < across; ++t) {
         if (TIFFReadTile(tif, tile.data(), (uint32_t)(t * tile_width),
-                         (uint32_t)(band * tile_length), 0, (uint16_t)plane) < 0)
+                         (uint32_t)(band * tile_length), 0, (uint16_t)plane) < 0 ||
+            error)
           return nullptr;
         for (long long r = 0; r < tile_length && band * tile_length + r < height; ++r)
           std::memcpy(bands[plane].data() + r * row_size + t * tile_row, tile.data() + r * tile_row,
@@ -206,6 +217,7 @@ public:
 
 private:
   TIFF* tif;
+  const bool& error;
   int height;
   bool tiled = false;
   long long row_size = 0, tile_row = 0, tile_size = 0, across = 0;
@@ -338,7 +350,8 @@ GP<PixelImage> tifftopixel(ByteStream& in, int page, const char* name) {
 
   PixelImage::check_size((int)width, (int)height, grey ? 1 : 3);
   const int planes = planar == PLANARCONFIG_SEPARATE ? 3 : 1;
-  RowSource rows(tif, (int)width, (int)height, planes);
+  t.error = false; // complaints about the directory do not count
+  RowSource rows(tif, t.error, (int)width, (int)height, planes);
   GP<PixelImage> image = PixelImage::create((int)width, (int)height, grey);
   const int step = planar == PLANARCONFIG_SEPARATE ? 1 : spp;
   const int effective_bits = bits == 16 ? 8 : bits;
@@ -360,7 +373,11 @@ GP<PixelImage> tifftopixel(ByteStream& in, int page, const char* name) {
     const uint8_t* line = rows.get(y, 0);
     if (!line) fail("bad data read on line %lld\r\n", y);
     uint8_t* out = image->row(y);
-    if (grey) {
+    if (bits == 8 && step == 1 && photometric == PHOTOMETRIC_MINISBLACK) {
+      std::memcpy(out, line, width);
+    } else if (bits == 8 && spp == 3 && photometric == PHOTOMETRIC_RGB) {
+      std::memcpy(out, line, (size_t)width * 3);
+    } else if (grey) {
       const bool invert = photometric == PHOTOMETRIC_MINISWHITE;
       for (uint32_t x = 0; x < width; ++x) {
         uint8_t v = scale(field(line, (long long)x * step, bits), effective_bits);
