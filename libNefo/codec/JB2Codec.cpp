@@ -108,7 +108,7 @@ void JB2Codec::check_shape_size(long long rows, long long columns) {
 }
 
 void JB2Codec::count_pixels(long long& counter, long long pixels) const {
-  long long budget = std::min(MAX_PIXELS, (1LL << 24) + 2LL * image_columns * image_rows);
+  long long budget = std::min(pixel_budget, (1LL << 22) + 2LL * image_columns * image_rows);
   counter += pixels;
   if (counter > budget) G_THROW("Corrupted file: JB2 data exceed the decoding limits");
 }

@@ -5,6 +5,7 @@
 #include "codec/JB2Image.h"
 #include "codec/ZPCodec.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -31,18 +32,24 @@ public:
   // - page and shape sizes at most 65535 in each direction;
   // - at most MAX_RECORDS records;
   // - shape pixels coded, and shape pixels placed on the page, each at most
-  //   min(MAX_PIXELS, 2^24 + 2 * width * height) over the stream;
+  //   min(pixel budget, 2^22 + 2 * width * height) over the stream, where
+  //   the pixel budget is MAX_PIXELS unless lowered by set_pixel_budget;
   // - comment bytes at most MAX_COMMENT_BYTES over the stream.
+  // Past a limit decoding fails with
+  // "Corrupted file: JB2 data exceed the decoding limits".
   static constexpr int MAX_DIMENSION = 0xFFFF;
   static constexpr long long MAX_RECORDS = 1 << 20;
   static constexpr long long MAX_PIXELS = 1LL << 28;
-  static constexpr long long MAX_COMMENT_BYTES = 1 << 24;
+  static constexpr long long MAX_COMMENT_BYTES = 1 << 20;
 
   // Only decoding is supported: code() on an encoding codec throws
   // "(JB2Codec::code) Encoding is not supported".
   JB2Codec(ByteStream& stream, bool encoding = false);
   JB2Codec(const JB2Codec&) = delete;
   JB2Codec& operator=(const JB2Codec&) = delete;
+
+  // Lowers the pixel budget (for callers short of memory or time).
+  void set_pixel_budget(long long pixels) { pixel_budget = std::min(pixel_budget, pixels); }
 
   // Decodes the whole record stream into image (once per codec).
   void code(JB2Image* image);
@@ -93,6 +100,7 @@ private:
   bool started = false;
   bool lossless_refinement = false;
 
+  long long pixel_budget = MAX_PIXELS;
   long long records = 0, coded_pixels = 0, placed_pixels = 0, comment_bytes = 0;
 
   bool decode_record(JB2Image& image);
