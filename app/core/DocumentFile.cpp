@@ -1,6 +1,7 @@
 #include "DocumentFile.h"
 
 #include "io/DataPoolByteStream.h"
+#include "io/IFFTree.h"
 
 GP<DataPool> read_into_pool(ByteStream& file) {
   GP<DataPool> pool = new DataPool();
@@ -16,6 +17,8 @@ GP<DataPool> read_into_pool(ByteStream& file) {
 
 GString list_document_chunks(const GP<DataPool>& pool) {
   GP<DataPoolByteStream> stream = new DataPoolByteStream(pool);
-  (void)stream;
-  return GString("(chunk listing pending)");
+  const GString listing = describe_iff_tree(*stream);
+  // A file without a single chunk ended before its first header.
+  if (listing.is_empty()) G_THROW("EOF");
+  return listing;
 }

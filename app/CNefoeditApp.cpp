@@ -1,0 +1,315 @@
+#include "CNefoeditApp.h"
+
+#include "CAboutDlg.h"
+#include "CChildFrame.h"
+#include "CMainFrame.h"
+#include "CNefoeditDoc.h"
+#include "ToolbarIcons.h"
+#include "core/CommandIds.h"
+#include "core/OpenCommand.h"
+#include "core/OpenDispatch.h"
+#include "io/MemoryByteStream.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+CNefoeditApp* the_app = nullptr;
+
+constexpr int kSplashMilliseconds = 1500;
+
+// Recent files live under the application key "Orvex".
+QSettings recent_file_settings() {
+  return QSettings("ZANT Labs", "Orvex");
+}
+
+const char kHelpErrorText[] =
+    "                    Can not start help. You need to install IE3 or later to use Orvex "
+    "help.\nView HTML help from Programs folder. Do you want to open HTML help in your Default "
+    "Browser?";
+
+std::string to_local(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+QString from_local(const std::string& path) {
+  return QFile::decodeName(path.c_str());
+}
+} // namespace
+
+CNefoeditApp::CNefoeditApp() {
+  the_app = this;
+}
+
+CNefoeditApp::~CNefoeditApp() {
+  delete main;
+  if (the_app == this) the_app = nullptr;
+}
+
+CNefoeditApp* CNefoeditApp::instance() {
+  return the_app;
+}
+
+bool CNefoeditApp::InitInstance(const QStringList& arguments) {
+  load_recent_files();
+
+  main = new CMainFrame;
+  connect_commands();
+  refresh_recent_menu();
+  update_command_states();
+
+  // A plain start makes no empty document; a file given is opened through
+  // the document path, and failing to open it ends the program.
+  for (const QString& argument : arguments) {
+    if (argument.isEmpty()) continue;
+    if (!open_document(argument)) return false;
+    break;
+  }
+
+  show_splash();
+  main->show();
+  return true;
+}
+
+void CNefoeditApp::connect_commands() {
+  auto on = [this](int id, void (CNefoeditApp::*handler)()) {
+    QAction* action = main->command(id);
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, handler);
+  };
+  on(cmd::FileOpen, &CNefoeditApp::on_file_open);
+  on(cmd::HelpTopics, &CNefoeditApp::on_help_topics);
+  on(cmd::About, &CNefoeditApp::on_app_about);
+  on(cmd::QuickLoad, &CNefoeditApp::on_quick_load);
+  connect(main, &CMainFrame::recent_file_chosen, this, &CNefoeditApp::on_recent_file);
+}
+
+void CNefoeditApp::update_command_states() {
+  const bool scanner = app_state.scanner_commands_enabled();
+  main->command(cmd::Acquire)->setEnabled(scanner);
+  main->command(cmd::SelectSource)->setEnabled(scanner);
+  main->command(cmd::QuickLoad)->setChecked(!app_state.show_scanner_ui);
+}
+
+void CNefoeditApp::show_splash() {
+  if (qEnvironmentVariableIsSet(kNoSplashVariable) ||
+      QGuiApplication::platformName() == QLatin1String("offscreen"))
+    return;
+  QPixmap picture(360, 220);
+  picture.fill(QColor(245, 247, 252));
+  {
+    QPainter p(&picture);
+    p.drawPixmap(116, 46, program_picture(128));
+    p.setPen(QColor(30, 90, 200));
+    p.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+  }
+  auto* splash = new QSplashScreen(picture);
+  splash->setAttribute(Qt::WA_DeleteOnClose);
+  splash->show();
+  QTimer::singleShot(kSplashMilliseconds, splash, &QWidget::close);
+}
+
+QString CNefoeditApp::program_dir() const {
+  return program_folder.isEmpty() ? QCoreApplication::applicationDirPath() : program_folder;
+}
+
+void CNefoeditApp::show_error(const QString& text) {
+  QMessageBox box(QMessageBox::Critical, "Nefo Error", text, QMessageBox::Ok, main);
+  box.setObjectName("nefo_error");
+  box.exec();
+}
+
+void show_error(const QString& text) {
+  if (CNefoeditApp* app = CNefoeditApp::instance())
+    app->show_error(text);
+  else
+    std::fprintf(stderr, "Nefo Error: %s\n", text.toLocal8Bit().constData());
+}
+
+CChildFrame* CNefoeditApp::find_document_window(const QString& path) const {
+  const QFileInfo wanted(path);
+  const QString canonical = wanted.canonicalFilePath();
+  for (QMdiSubWindow* window : main->mdi_area()->subWindowList()) {
+    auto* frame = qobject_cast<CChildFrame*>(window);
+    if (!frame) continue;
+    const QFileInfo open(frame->document()->GetPathName());
+    if (!canonical.isEmpty() ? open.canonicalFilePath() == canonical
+                             : open.absoluteFilePath() == wanted.absoluteFilePath())
+      return frame;
+  }
+  return nullptr;
+}
+
+bool CNefoeditApp::open_document(const QString& given_path) {
+  const QString path = QFileInfo(given_path).absoluteFilePath();
+  if (CChildFrame* open = find_document_window(path)) {
+    if (open->isMinimized()) open->showNormal();
+    main->mdi_area()->setActiveSubWindow(open);
+    return true;
+  }
+
+  auto* doc = new CNefoeditDoc;
+  if (!doc->OnOpenDocument(path)) {
+    delete doc;
+    return false;
+  }
+
+  // Until the page view exists, the window lists the document's chunks.
+  auto* view = new QPlainTextEdit;
+  view->setObjectName("chunk_tree_view");
+  view->setReadOnly(true);
+  view->setLineWrapMode(QPlainTextEdit::NoWrap);
+  view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  view->setPlainText(doc->chunk_tree());
+
+  auto* frame = new CChildFrame(doc, view);
+  main->mdi_area()->addSubWindow(frame);
+  frame->resize(480, 360);
+  frame->show();
+  main->mdi_area()->setActiveSubWindow(frame);
+
+  recent.add(to_local(path));
+  save_recent_files();
+  refresh_recent_menu();
+  return true;
+}
+
+bool CNefoeditApp::open_file_dialog(QString& path, int initial_filter, int& chosen_filter) {
+  QStringList filters;
+  for (const FileFilter& filter : open_filters())
+    filters << QString::fromUtf8(to_toolkit_filter(filter));
+
+  QFileDialog dialog(main, "Open");
+  dialog.setObjectName("open_dialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(kOpenDefaultExtension);
+  dialog.setNameFilters(filters);
+  if (initial_filter >= 0 && initial_filter < filters.size())
+    dialog.selectNameFilter(filters[initial_filter]);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+
+  path = dialog.selectedFiles().first();
+  const int index = filters.indexOf(dialog.selectedNameFilter());
+  chosen_filter = index >= 0 ? index : initial_filter;
+  return true;
+}
+
+bool CNefoeditApp::convert_file(const QString& path) {
+  QMessageBox box(QMessageBox::Information, "Orvex",
+                  QString("Converting images into Nefo documents is not available yet:\n%1")
+                      .arg(QDir::toNativeSeparators(path)),
+                  QMessageBox::Ok, main);
+  box.setObjectName("conversion_unavailable");
+  box.exec();
+  return false;
+}
+
+void CNefoeditApp::on_file_open() {
+  OpenCommandSteps steps;
+  steps.ask_path = [this](int initial, int& chosen) -> std::optional<std::string> {
+    QString path;
+    if (!open_file_dialog(path, initial, chosen)) return std::nullopt;
+    return to_local(path);
+  };
+  steps.open_document = [this](const std::string& path) { return open_document(from_local(path)); };
+  steps.new_stream = []() -> std::unique_ptr<ByteStream> {
+    return std::make_unique<MemoryByteStream>();
+  };
+  // The document-type dialog arrives with the conversion driver.
+  steps.ask_document_type = [](DocumentType&) { return true; };
+  steps.convert_file = [this](const std::string& path, ByteStream&, DocumentType) {
+    return convert_file(from_local(path));
+  };
+  steps.new_document_from_conversion = [] {};
+  try {
+    if (main) main->repaint();
+    run_open_command(app_state, steps);
+  } catch (const GException& e) {
+    show_error(QString::fromUtf8(e.get_message()));
+  }
+}
+
+void CNefoeditApp::on_help_topics() {
+  if (app_state.slide_show_active) return;
+  const QString manual = QDir(program_dir()).filePath("HTMLhelp/contents.html");
+  const QUrl url = QUrl::fromLocalFile(manual);
+  if (QFileInfo::exists(manual)) {
+    QDesktopServices::openUrl(url);
+    return;
+  }
+  QMessageBox box(QMessageBox::Question, "Help Error", kHelpErrorText,
+                  QMessageBox::Yes | QMessageBox::No, main);
+  box.setObjectName("help_error");
+  if (box.exec() == QMessageBox::Yes) QDesktopServices::openUrl(url);
+}
+
+void CNefoeditApp::on_app_about() {
+  CAboutDlg about(main);
+  about.exec();
+}
+
+void CNefoeditApp::on_quick_load() {
+  if (app_state.slide_show_active) {
+    update_command_states();
+    return;
+  }
+  app_state.show_scanner_ui = !app_state.show_scanner_ui;
+  update_command_states();
+}
+
+void CNefoeditApp::on_recent_file(int index) {
+  if (index < 0 || index >= recent.size()) return;
+  // Copied: opening reorders the list.
+  const std::string path = recent.entries()[index];
+  if (app_state.slide_show_active || open_document(from_local(path))) return;
+  // An entry that no longer opens leaves the list.
+  recent.remove(path);
+  save_recent_files();
+  refresh_recent_menu();
+}
+
+void CNefoeditApp::refresh_recent_menu() {
+  QStringList paths;
+  for (const std::string& p : recent.entries()) paths << from_local(p);
+  main->set_recent_files(paths);
+}
+
+void CNefoeditApp::load_recent_files() {
+  QSettings settings = recent_file_settings();
+  settings.beginGroup("Recent File List");
+  std::vector<std::string> paths;
+  for (int i = 1; i <= recent.max_size(); ++i) {
+    const QString path = settings.value(QString("File%1").arg(i)).toString();
+    if (!path.isEmpty()) paths.push_back(to_local(path));
+  }
+  recent.assign(paths);
+}
+
+void CNefoeditApp::save_recent_files() const {
+  QSettings settings = recent_file_settings();
+  settings.beginGroup("Recent File List");
+  for (int i = 0; i < recent.max_size(); ++i) {
+    const QString key = QString("File%1").arg(i + 1);
+    if (i < recent.size())
+      settings.setValue(key, from_local(recent.entries()[i]));
+    else
+      settings.remove(key);
+  }
+}

@@ -1,0 +1,73 @@
+// The application object: start-up, the application-level commands, the
+// open-or-convert dispatch and the common error report.
+#pragma once
+
+#include "core/AppState.h"
+#include "core/RecentFileList.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class CMainFrame;
+class CChildFrame;
+class CNefoeditDoc;
+
+class CNefoeditApp : public QObject {
+  Q_OBJECT
+public:
+  CNefoeditApp();
+  ~CNefoeditApp() override;
+
+  // The one application object (nullptr outside its lifetime).
+  static CNefoeditApp* instance();
+
+  // Start-up: creates and shows the main window and carries out the command
+  // line (`arguments` without the program name). False ends the program.
+  bool InitInstance(const QStringList& arguments);
+
+  CMainFrame* main_window() const { return main; }
+  AppState& state() { return app_state; }
+  const RecentFileList& recent_files() const { return recent; }
+
+  // The document path: opens a Nefo file in a new window, or activates the
+  // window that already shows it.
+  bool open_document(const QString& path);
+  // The common error report: a "Nefo Error" box owned by the main window.
+  void show_error(const QString& text);
+
+  // Where the program's own files (the HTML manual) are looked for; the
+  // program's folder unless set.
+  QString program_dir() const;
+  void set_program_dir(const QString& dir) { program_folder = dir; }
+
+  // Commands.
+  void on_file_open();
+  void on_help_topics();
+  void on_app_about();
+  void on_quick_load();
+  void on_recent_file(int index);
+
+  // The environment variable that suppresses the splash window.
+  static constexpr char kNoSplashVariable[] = "ORVEX_NO_SPLASH";
+
+private:
+  AppState app_state;
+  RecentFileList recent{4};
+  CMainFrame* main = nullptr;
+  QString program_folder;
+
+  void connect_commands();
+  void update_command_states();
+  CChildFrame* find_document_window(const QString& path) const;
+  bool open_file_dialog(QString& path, int initial_filter, int& chosen_filter);
+  bool convert_file(const QString& path);
+  void show_splash();
+  void load_recent_files();
+  void refresh_recent_menu();
+  void save_recent_files() const;
+};
+
+// The common error report of the running application (standard error when
+// there is none).
+void show_error(const QString& text);

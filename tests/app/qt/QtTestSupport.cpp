@@ -1,0 +1,100 @@
+#include "QtTestSupport.h"
+
+#include "CNefoeditApp.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QPointer>
+#include <QSettings>
+#include <QTimer>
+
+#include <memory>
+#include <set>
+
+void orvex_test_environment() {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv(CNefoeditApp::kNoSplashVariable, "1");
+}
+
+void use_settings_folder(const QString& folder) {
+  QSettings::setDefaultFormat(QSettings::IniFormat);
+  for (auto format : {QSettings::NativeFormat, QSettings::IniFormat})
+    for (auto scope : {QSettings::UserScope, QSettings::SystemScope})
+      QSettings::setPath(format, scope, folder);
+}
+
+namespace {
+int pending_handlers = 0;
+QList<QPointer<QTimer>> pending_timers;
+std::set<const QWidget*>& handled_widgets() {
+  static std::set<const QWidget*> widgets;
+  return widgets;
+}
+} // namespace
+
+void when_modal(std::function<void(QWidget*)> handler, int timeout_ms) {
+  ++pending_handlers;
+  auto* timer = new QTimer;
+  pending_timers.append(timer);
+  auto waited = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, handler, waited, timeout_ms] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible() && !handled_widgets().count(modal)) {
+      timer->stop();
+      timer->deleteLater();
+      handled_widgets().insert(modal);
+      QObject::connect(modal, &QObject::destroyed, [modal] { handled_widgets().erase(modal); });
+      --pending_handlers;
+      QPointer<QWidget> guard(modal);
+      handler(modal);
+      // A handler that failed half way must not leave the test blocked.
+      if (guard && guard->isVisible()) {
+        if (auto* dialog = qobject_cast<QDialog*>(guard.data()))
+          dialog->reject();
+        else
+          guard->close();
+      }
+      return;
+    }
+    *waited += timer->interval();
+    if (*waited > timeout_ms) {
+      timer->stop();
+      timer->deleteLater();
+      --pending_handlers;
+      QTest::qFail("no modal window appeared", __FILE__, __LINE__);
+    }
+  });
+  timer->start(10);
+}
+
+bool all_modals_handled() {
+  const bool all = pending_handlers == 0;
+  for (const QPointer<QTimer>& timer : pending_timers)
+    if (timer) timer->deleteLater();
+  pending_timers.clear();
+  pending_handlers = 0;
+  return all;
+}
+
+QByteArray be32(quint32 value) {
+  QByteArray bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(value >> (24 - 8 * i));
+  return bytes;
+}
+
+QByteArray iff_chunk(const char* id, const QByteArray& data) {
+  QByteArray chunk = QByteArray(id) + be32(data.size()) + data;
+  if (data.size() % 2) chunk += '\0';
+  return chunk;
+}
+
+QByteArray small_nefo_file() {
+  const QByteArray info = iff_chunk("INFO", QByteArray("\x00\x64\x00\xc8\x18\x00\x2c\x01", 8));
+  const QByteArray text = iff_chunk("ANTa", "(background #ffffff)");
+  return "ZANT" + iff_chunk("FORM", "NEFO" + info + text);
+}
+
+bool write_file(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}

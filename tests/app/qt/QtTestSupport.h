@@ -1,0 +1,44 @@
+// Helpers for the application's Qt tests: an offscreen main, settings in a
+// temporary folder, and answering modal dialogs from inside their loops.
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QString>
+#include <QWidget>
+#include <QtTest>
+
+#include <functional>
+
+// Runs the test object under the offscreen platform without a splash window.
+#define ORVEX_QTEST_MAIN(TestObject)                                                               \
+  int main(int argc, char** argv) {                                                                \
+    orvex_test_environment();                                                                      \
+    QApplication app(argc, argv);                                                                  \
+    TestObject test;                                                                               \
+    return QTest::qExec(&test, argc, argv);                                                        \
+  }
+
+// Sets QT_QPA_PLATFORM=offscreen and the no-splash variable (before the
+// QApplication exists).
+void orvex_test_environment();
+
+// Points every QSettings of the process at `folder`.
+void use_settings_folder(const QString& folder);
+
+// Calls `handler` once with the next modal widget that becomes active and was
+// not handled before; the handler must close it. Fails the running test when
+// none shows up within `timeout_ms`.
+void when_modal(std::function<void(QWidget*)> handler, int timeout_ms = 5000);
+
+// True when every handler given to when_modal has run; drops the ones that
+// have not (call it in each test's cleanup).
+bool all_modals_handled();
+
+// Raw IFF helpers for test documents.
+QByteArray be32(quint32 value);
+QByteArray iff_chunk(const char* id, const QByteArray& data);
+// A small FORM:NEFO with an INFO and an ANTa chunk, with the "ZANT" magic.
+QByteArray small_nefo_file();
+// Writes `bytes` to `path`; false on failure.
+bool write_file(const QString& path, const QByteArray& bytes);
