@@ -100,7 +100,7 @@ struct Tiff {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, note_error, &error);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, (tmsize_t)PixelImage::MAX_BYTES);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, (tmsize_t)PixelImage::byte_limit());
     tif = TIFFClientOpenExt(name ? name : "", "rm", &client, client_read, client_write, client_seek,
                             client_close, client_size, nullptr, nullptr, options);
     TIFFOpenOptionsFree(options);
@@ -169,7 +169,7 @@ public:
     tiled = TIFFIsTiled(tif);
     if (!tiled) {
       row_size = TIFFScanlineSize64(tif);
-      if (row_size <= 0 || row_size > PixelImage::MAX_BYTES)
+      if (row_size <= 0 || row_size > PixelImage::byte_limit())
         G_THROW("can't allocate memory for scanline buffer\r\n");
       line.resize((size_t)row_size);
       return;
@@ -184,8 +184,8 @@ public:
     across = (width + (long long)tw - 1) / tw;
     row_size = across * tile_row;
     const long long band = row_size * tl * planes;
-    if (tile_row <= 0 || tile_size <= 0 || tile_size > PixelImage::MAX_BYTES ||
-        band > PixelImage::MAX_BYTES || tile_size < tile_row * (long long)tl)
+    if (tile_row <= 0 || tile_size <= 0 || tile_size > PixelImage::byte_limit() ||
+        band > PixelImage::byte_limit() || tile_size < tile_row * (long long)tl)
       G_THROW("can't allocate memory for scanline buffer\r\n");
     tile.resize((size_t)tile_size);
     bands.resize((size_t)planes);
