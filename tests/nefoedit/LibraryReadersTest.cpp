@@ -319,3 +319,36 @@ TEST(InputToPixel, DispatchResolutionAndRefusals) {
   // An empty name takes the default one.
   EXPECT_EQ(inputtopixel(jfif.c_str(), 1, "", 75)->xdpi(), 75);
 }
+
+TEST(InputToPixel, EveryTruncationGivesAMessageOrAnImage) {
+  Bmp rle;
+  rle.width = 5, rle.height = 3, rle.bits = 8, rle.compression = 1;
+  rle.palette = {0, 0xffffff, 0xff0000};
+  rle.pixels = {3, 1, 0, 0, 0, 3, 2, 1, 2, 0, 0, 2, 1, 1, 0, 1};
+  Tiff tiled;
+  tiled.width = 20, tiled.height = 20, tiled.spp = 3, tiled.photometric = 2, tiled.tile = 16;
+  tiled.compression = 8;
+  tiled.sample = [](int x, int y, int s) { return (unsigned)(x * y + s); };
+  std::vector<uint8_t> samples(24 * 8 * 3, 90);
+  const Bytes files[] = {rle.build(),
+                         bytes_of("P6 2 2 65535\n012345678901234567890123"),
+                         bytes_of("P3 2 1 255 1 2 3 4 5 6"),
+                         write_gif(3, 3, {0, 0xff0000}, {0, 1, 0, 1, 0, 1, 0, 1, 0}, true),
+                         write_jpeg(24, 8, 3, samples),
+                         tiled.build()};
+  for (const Bytes& file : files) {
+    int failures = 0;
+    for (size_t n = 0; n < file.size(); ++n) {
+      MemoryInput in(file.data(), n);
+      try {
+        GP<PixelImage> image = read_input_image(in, "cut", 1, 100);
+        EXPECT_TRUE(image);
+      } catch (const GException& e) {
+        EXPECT_STRNE(e.get_message(), "");
+        ++failures;
+      }
+    }
+    // Nearly every prefix is refused (a lost GIF trailer, say, is harmless).
+    EXPECT_GT(failures, (int)file.size() * 9 / 10);
+  }
+}
