@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build ccache pkg-config g++ clang-format
   qt6-base-dev qt6-qpa-plugins
-  libgif-dev libjpeg62-turbo-dev libtiff-dev
+  libgif-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
   libsane-dev sane-utils
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev

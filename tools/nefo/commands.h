@@ -13,6 +13,10 @@ int info_command(int argc, char** argv);
 void info_usage();
 int annotations_command(int argc, char** argv);
 void annotations_usage();
+int render_command(int argc, char** argv);
+void render_usage();
+// The page description text of every page (for `nefo info`).
+void print_page_descriptions(const char* path);
 
 // The table main() dispatches through; add new subcommands here.
 extern const NefoCommand nefo_commands[];

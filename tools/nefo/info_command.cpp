@@ -40,6 +40,7 @@ int info_command(int argc, char** argv) {
   // What was read before a failure is still worth showing.
   for (GPosition p = chunks.firstpos(); p; ++p)
     std::printf("%s\n", format_iff_chunk(chunks[p]).c_str());
+  if (!failure) print_page_descriptions(argv[0]);
   if (std::fflush(stdout) != 0) {
     nefo_error(std::strerror(errno));
     return 1;

@@ -1,0 +1,54 @@
+#include "PageLoader.h"
+
+#include "io/GOS.h"
+#include "io/StdioByteStream.h"
+
+PageLoader::PageLoader(const std::string& path) {
+  GP<DataPool> pool = new DataPool();
+  {
+    StdioByteStream file(path.c_str(), "rb");
+    char buffer[65536];
+    int got;
+    while ((got = file.read(buffer, sizeof(buffer))) > 0) pool->addData(buffer, got);
+  }
+  pool->setEof();
+  GURL url = GOS::file_to_url(GOS::absolute_path(path.c_str()));
+  doc = NefoDocument::create(url, pool);
+  doc->attach(this);
+}
+
+PageLoader::~PageLoader() {
+  if (doc) {
+    doc->detach(this);
+    doc->stop(true);
+  }
+}
+
+GP<NefoImage> PageLoader::load(int page, std::string& error) {
+  GP<NefoImage> image = doc->get_page(page);
+  std::unique_lock<std::mutex> guard(mutex);
+  changed.wait(guard, [&] { return decoded.count(page) || failed.count(page); });
+  if (decoded.count(page)) return image;
+  // Data that end early are not reported by the threads: their message is
+  // "EOF".
+  error = first_error.empty() ? "EOF" : first_error;
+  return nullptr;
+}
+
+bool PageLoader::notify_error(const char* message, const GURL&) {
+  std::lock_guard<std::mutex> guard(mutex);
+  if (first_error.empty()) first_error = message;
+  return false;
+}
+
+void PageLoader::notify_page_decoded(int page) {
+  std::lock_guard<std::mutex> guard(mutex);
+  decoded.insert(page);
+  changed.notify_all();
+}
+
+void PageLoader::notify_page_failed(int page) {
+  std::lock_guard<std::mutex> guard(mutex);
+  failed.insert(page);
+  changed.notify_all();
+}

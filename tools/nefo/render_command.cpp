@@ -1,0 +1,251 @@
+// nefo render FILE -o OUT [options]: writes what the library renders.
+#include "commands.h"
+
+#include "ImageWriter.h"
+#include "PageLoader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+void render_usage() {
+  std::printf("usage: nefo render FILE -o OUT.png|OUT.ppm|OUT.pgm [options]\n\n"
+              "Renders one page through the document model and writes it, top row first.\n\n"
+              "  --page N              page number, from 1 (default 1)\n"
+              "  --layer L             pixmap, bitmap, bg or fg: exactly that layer call\n"
+              "  --mode M              color, bw, bg or fg: as the viewer shows the page\n"
+              "                        (default color; colour falls back to the bitmap)\n"
+              "  --subsample K         reduction (default 1)\n"
+              "  --rect X0,Y0,X1,Y1    part to render, half-open, y upward from the bottom\n"
+              "                        row (default the whole reduced page)\n"
+              "  --all X0,Y0,X1,Y1     scaled form: the whole page as placed on the device;\n"
+              "                        --rect is then in the same device pixels\n"
+              "  --size W,H            the same as --all 0,0,W,H\n"
+              "  --gamma G             gamma correction (default 0: none)\n"
+              "  --align A             row alignment of bitmaps (default 1)\n"
+              "  --raw-gray            bitmaps as a PGM of raw gray counts (0 white,\n"
+              "                        maxval = levels - 1)\n\n"
+              "Exit status: 0 written, 1 failure, 2 usage, 3 nothing to render.\n");
+}
+
+namespace {
+
+struct Options {
+  std::string file, out;
+  int page = 1;
+  std::string layer, mode = "color";
+  int subsample = 1;
+  bool has_rect = false, has_all = false, raw_gray = false;
+  GRect rect, all;
+  double gamma = 0;
+  int align = 1;
+};
+
+bool parse_int(const char* text, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (errno || end == text || *end || v < -2147483647L || v > 2147483647L) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool parse_numbers(const char* text, int* values, int count) {
+  std::string s(text);
+  size_t from = 0;
+  for (int i = 0; i < count; ++i) {
+    size_t comma = s.find(',', from);
+    bool last = i == count - 1;
+    if (last != (comma == std::string::npos)) return false;
+    std::string part = s.substr(from, last ? std::string::npos : comma - from);
+    if (!parse_int(part.c_str(), values[i])) return false;
+    from = comma + 1;
+  }
+  return true;
+}
+
+bool parse_rect(const char* text, GRect& rect) {
+  int v[4];
+  if (!parse_numbers(text, v, 4) || v[2] < v[0] || v[3] < v[1]) return false;
+  rect = GRect(v[0], v[1], v[2] - v[0], v[3] - v[1]);
+  return true;
+}
+
+// Returns an error text, empty on success.
+std::string parse(int argc, char** argv, Options& o) {
+  for (int i = 0; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> const char* {
+      if (i + 1 >= argc) throw std::runtime_error("option " + a + " needs a value");
+      return argv[++i];
+    };
+    if (a == "-o" || a == "--output") {
+      o.out = value();
+    } else if (a == "--page") {
+      if (!parse_int(value(), o.page) || o.page < 1) return "--page needs a number from 1";
+    } else if (a == "--layer") {
+      o.layer = value();
+      if (o.layer != "pixmap" && o.layer != "bitmap" && o.layer != "bg" && o.layer != "fg")
+        return "--layer is pixmap, bitmap, bg or fg";
+    } else if (a == "--mode") {
+      o.mode = value();
+      if (o.mode != "color" && o.mode != "bw" && o.mode != "bg" && o.mode != "fg")
+        return "--mode is color, bw, bg or fg";
+    } else if (a == "--subsample") {
+      if (!parse_int(value(), o.subsample) || o.subsample < 1)
+        return "--subsample needs a positive number";
+    } else if (a == "--rect") {
+      if (!parse_rect(value(), o.rect)) return "--rect needs XMIN,YMIN,XMAX,YMAX";
+      o.has_rect = true;
+    } else if (a == "--all") {
+      if (!parse_rect(value(), o.all) || o.all.isempty()) return "--all needs XMIN,YMIN,XMAX,YMAX";
+      o.has_all = true;
+    } else if (a == "--size") {
+      int v[2];
+      if (!parse_numbers(value(), v, 2) || v[0] < 1 || v[1] < 1) return "--size needs W,H";
+      o.all = GRect(0, 0, v[0], v[1]);
+      o.has_all = true;
+    } else if (a == "--gamma") {
+      const char* text = value();
+      char* end = nullptr;
+      o.gamma = std::strtod(text, &end);
+      if (end == text || *end) return "--gamma needs a number";
+    } else if (a == "--align") {
+      if (!parse_int(value(), o.align) || o.align < 1) return "--align needs a positive number";
+    } else if (a == "--raw-gray") {
+      o.raw_gray = true;
+    } else if (!a.empty() && a[0] == '-' && a != "-") {
+      return "unknown option " + a;
+    } else if (o.file.empty()) {
+      o.file = a;
+    } else {
+      return "more than one input file";
+    }
+  }
+  if (o.file.empty() || o.out.empty()) return "usage: nefo render FILE -o OUT [options]";
+  if (image_format_of(o.out).empty()) return "the output name must end in .png, .ppm or .pgm";
+  if (o.raw_gray && image_format_of(o.out) != "pgm") return "--raw-gray writes a .pgm file";
+  return "";
+}
+
+RasterImage from_pixmap(const GPixmap& pm, bool gray) {
+  RasterImage img;
+  img.width = pm.columns();
+  img.height = pm.rows();
+  img.channels = gray ? 1 : 3;
+  img.samples.reserve(static_cast<size_t>(img.width) * img.height * img.channels);
+  for (int y = img.height - 1; y >= 0; --y) {
+    const GPixel* row = pm[y];
+    for (int x = 0; x < img.width; ++x) {
+      if (gray) {
+        img.samples.push_back(
+            static_cast<unsigned char>((row[x].r * 77 + row[x].g * 151 + row[x].b * 28) >> 8));
+      } else {
+        img.samples.push_back(row[x].r);
+        img.samples.push_back(row[x].g);
+        img.samples.push_back(row[x].b);
+      }
+    }
+  }
+  return img;
+}
+
+RasterImage from_bitmap(const GBitmap& bm, bool raw, bool rgb) {
+  RasterImage img;
+  img.width = bm.columns();
+  img.height = bm.rows();
+  img.channels = rgb ? 3 : 1;
+  int levels = bm.get_grays() - 1;
+  if (levels < 1) levels = 1;
+  if (raw) img.maxval = levels;
+  for (int y = img.height - 1; y >= 0; --y) {
+    const unsigned char* row = bm[y];
+    for (int x = 0; x < img.width; ++x) {
+      // Raw counts go out as they are (overlapping shapes may count more
+      // than the levels); the gray image saturates at black.
+      int v = row[x] > levels ? levels : row[x];
+      unsigned char s =
+          raw ? row[x] : static_cast<unsigned char>(255 - (v * 255 + levels / 2) / levels);
+      for (int c = 0; c < img.channels; ++c) img.samples.push_back(s);
+    }
+  }
+  return img;
+}
+
+} // namespace
+
+int render_command(int argc, char** argv) {
+  for (int i = 0; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      render_usage();
+      return 0;
+    }
+  Options o;
+  try {
+    std::string problem = parse(argc, argv, o);
+    if (!problem.empty()) {
+      nefo_error(problem.c_str());
+      return 2;
+    }
+  } catch (const std::exception& ex) {
+    nefo_error(ex.what());
+    return 2;
+  }
+  try {
+    PageLoader loader(o.file);
+    GP<NefoDocument> doc = loader.document();
+    if (o.page > doc->get_pages_num()) {
+      nefo_error(("the document has " + std::to_string(doc->get_pages_num()) + " page(s)").c_str());
+      return 2;
+    }
+    std::string error;
+    GP<NefoImage> image = loader.load(o.page - 1, error);
+    if (!image) {
+      nefo_error(error.c_str());
+      return 1;
+    }
+    int W = image->get_width(), H = image->get_height();
+    GP<GPixmap> pm;
+    GP<GBitmap> bm;
+    std::string what = !o.layer.empty()    ? o.layer
+                       : o.mode == "color" ? "pixmap"
+                       : o.mode == "bw"    ? "bitmap"
+                                           : o.mode;
+    if (o.has_all) {
+      GRect rect = o.has_rect ? o.rect : o.all;
+      if (what == "pixmap") pm = image->get_pixmap(rect, o.all, o.gamma);
+      if (what == "bg") pm = image->get_bg_pixmap(rect, o.all, o.gamma);
+      if (what == "fg") pm = image->get_fg_pixmap(rect, o.all, o.gamma);
+      if (what == "bitmap" || (!pm && o.layer.empty() && o.mode == "color"))
+        bm = image->get_bitmap(rect, o.all, o.align);
+    } else {
+      int k = o.subsample;
+      GRect rect = o.has_rect ? o.rect
+                              : GRect(0, 0, static_cast<int>((W + k - 1LL) / k),
+                                      static_cast<int>((H + k - 1LL) / k));
+      if (what == "pixmap") pm = image->get_pixmap(rect, k, o.gamma);
+      if (what == "bg") pm = image->get_bg_pixmap(rect, k, o.gamma);
+      if (what == "fg") pm = image->get_fg_pixmap(rect, k, o.gamma);
+      if (what == "bitmap" || (!pm && o.layer.empty() && o.mode == "color"))
+        bm = image->get_bitmap(rect, k, o.align);
+    }
+    if (!pm && !bm) {
+      std::fprintf(stderr, "nothing to render\n");
+      return 3;
+    }
+    std::string format = image_format_of(o.out);
+    RasterImage raster =
+        pm ? from_pixmap(*pm, format == "pgm") : from_bitmap(*bm, o.raw_gray, format == "ppm");
+    write_image(o.out, raster);
+  } catch (const GException& ex) {
+    nefo_error(ex.get_message());
+    return 1;
+  } catch (const std::exception& ex) {
+    nefo_error(ex.what());
+    return 1;
+  }
+  return 0;
+}
