@@ -113,6 +113,9 @@ void CMainFrame::create_menu_128() {
   help->addAction(command(cmd::HelpTopics));
   help->addSeparator();
   help->addAction(command(cmd::About));
+
+  for (QMenu* menu : {file_menu, view, help})
+    connect(menu, &QMenu::aboutToShow, this, &CMainFrame::menu_about_to_show);
 }
 
 void CMainFrame::create_tool_bar() {

@@ -30,6 +30,8 @@ public:
   void set_recent_files(const QStringList& paths);
 
 signals:
+  // A menu is about to open: its items' states should be brought up to date.
+  void menu_about_to_show();
   // A recent-file entry was chosen; `index` counts from 0 (newest).
   void recent_file_chosen(int index);
 

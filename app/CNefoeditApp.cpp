@@ -97,6 +97,7 @@ void CNefoeditApp::connect_commands() {
   on(cmd::About, &CNefoeditApp::on_app_about);
   on(cmd::QuickLoad, &CNefoeditApp::on_quick_load);
   connect(main, &CMainFrame::recent_file_chosen, this, &CNefoeditApp::on_recent_file);
+  connect(main, &CMainFrame::menu_about_to_show, this, &CNefoeditApp::update_command_states);
 }
 
 void CNefoeditApp::update_command_states() {
