@@ -2,6 +2,7 @@
 
 #include "core/GException.h"
 #include "jb2/ConnectedComponents.h"
+#include "jb2/EdgeSmoothing.h"
 #include "jb2/HalftoneRegions.h"
 #include "jb2/JB2RecordEncoder.h"
 #include "jb2/ReadingOrder.h"
@@ -33,11 +34,12 @@ MatchLimits limits_for(JB2Encoder::Mode mode) {
   MatchLimits l;
   if (mode == JB2Encoder::AGGRESSIVE) {
     l.max_size_difference = 2;
-    l.edge_error = 0.2;
+    l.edge_error = 0.3;
     l.max_blobs = 1;
+    l.max_far = 2;
   } else {
     l.max_size_difference = 1;
-    l.edge_error = 0.1;
+    l.edge_error = 0.2;
     l.max_blobs = 0;
   }
   return l;
@@ -82,7 +84,9 @@ JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, 
                                           const std::string& comment) {
   if (page.get_grays() != 2) G_THROW("(JB2Encoder) The page is not a bilevel bitmap");
   Statistics stats;
-  std::vector<Component> comps = find_components(page);
+  const bool lossy = mode != LOSSLESS;
+  GP<GBitmap> smoothed = lossy ? smooth_edges(page) : GP<GBitmap>();
+  std::vector<Component> comps = find_components(lossy ? *smoothed : page);
   stats.components = static_cast<int>(comps.size());
   std::vector<Component> regions = merge_halftone_regions(comps, page.columns(), page.rows());
   comps.insert(comps.end(), regions.begin(), regions.end());
@@ -96,7 +100,6 @@ JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, 
   std::vector<int> order = reading_order(comps, shapes);
 
   // Planning: each shape is a copy, a refinement or a new shape.
-  const bool lossy = mode != LOSSLESS;
   const MatchLimits limits = limits_for(mode);
   std::vector<Item> items;
   items.reserve(order.size());

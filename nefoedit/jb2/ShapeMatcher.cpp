@@ -45,6 +45,28 @@ int count_blobs(const std::vector<signed char>& map, int w, int h) {
   return blobs;
 }
 
+// Counts differing pixels that are not on an edge of both shapes: a pixel
+// whose 3 x 3 neighbourhood holds one colour only, in either shape, belongs
+// to a stroke, a dot or a hole that the other shape lacks.
+int count_far(const GBitmap& ref, const GBitmap& cand, int dx, int dy,
+              const std::vector<signed char>& map) {
+  const int w = cand.columns() + 2;
+  int far = 0;
+  for (int r = -1; r <= cand.rows(); ++r) {
+    for (int c = -1; c <= cand.columns(); ++c) {
+      if (!map[static_cast<size_t>(r + 1) * w + (c + 1)]) continue;
+      int ref_ink = 0, cand_ink = 0;
+      for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) {
+          ref_ink += at(ref, r + y + dy, c + x + dx);
+          cand_ink += at(cand, r + y, c + x);
+        }
+      if (ref_ink == 0 || ref_ink == 9 || cand_ink == 0 || cand_ink == 9) ++far;
+    }
+  }
+  return far;
+}
+
 } // namespace
 
 ShapeComparison ShapeMatcher::compare(const GBitmap& reference, const GBitmap& candidate,
@@ -83,5 +105,7 @@ bool ShapeMatcher::substitutable(const GBitmap& reference, const GBitmap& candid
   if (cmp.mismatches == 0) return true;
   std::vector<signed char> map;
   diff_map(reference, candidate, cmp.dx, cmp.dy, cmp.mismatches + 1, &map);
-  return count_blobs(map, candidate.columns() + 2, candidate.rows() + 2) <= limits.max_blobs;
+  if (count_blobs(map, candidate.columns() + 2, candidate.rows() + 2) > limits.max_blobs)
+    return false;
+  return count_far(reference, candidate, cmp.dx, cmp.dy, map) <= limits.max_far;
 }

@@ -6,7 +6,6 @@
 
 struct ShapeComparison {
   int mismatches = 0; // pixels that differ
-  int blobs = 0;      // 2 x 2 blocks where all four pixels differ the same way
   int dx = 0, dy = 0; // shift of the candidate against the reference
 };
 
@@ -15,6 +14,7 @@ struct MatchLimits {
   int max_size_difference = 1; // in columns and in rows
   double edge_error = 0.1;     // mismatches allowed per pixel of perimeter
   int max_blobs = 0;           // thick differences tolerated
+  int max_far = 0;             // differing pixels away from the edges tolerated
 };
 
 class ShapeMatcher {

@@ -42,3 +42,38 @@ TEST(JB2EncoderPage, LosslessRoundTripOfEveryBilevelInput) {
               << " copied, library " << st.library << "\n";
   }
 }
+
+// Lossy and aggressive pages: smaller than lossless, and the pixels that
+// change lie along shape edges (no stroke, dot or hole appears or vanishes),
+// so the differences stay a small share of the ink.
+TEST(JB2EncoderPage, LossyPagesStayCloseToTheInput) {
+  const char* names[] = {"gs9cm-p08-300dpi-mono.pbm", "ccitt1.pbm", "ccitt4.pbm"};
+  for (const char* name : names) {
+    std::string path = inputs() + "/" + name;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "bilevel inputs absent: " << path;
+    SCOPED_TRACE(name);
+    GP<GBitmap> page = read_pbm(path);
+    long long ink = 0;
+    for (int r = 0; r < page->rows(); ++r)
+      for (int c = 0; c < page->columns(); ++c) ink += (*page)[r][c] != 0;
+    size_t lossless = encode(*page, JB2Encoder::LOSSLESS).size();
+    size_t previous = lossless;
+    for (JB2Encoder::Mode mode : {JB2Encoder::LOSSY, JB2Encoder::AGGRESSIVE}) {
+      JB2Encoder::Statistics st;
+      std::vector<unsigned char> bytes = encode(*page, mode, &st);
+      GP<GBitmap> back = decode(bytes);
+      long long diff = differences(*page, *back);
+      long long off_edges = changes_off_edges(*page, *back);
+      EXPECT_LE(bytes.size(), previous);
+      EXPECT_GT(st.substituted, 0);
+      EXPECT_GE(diff, 0);
+      EXPECT_LT(diff, ink / (mode == JB2Encoder::LOSSY ? 12 : 8));
+      EXPECT_LE(off_edges, diff / 200);
+      std::cout << name << (mode == JB2Encoder::LOSSY ? " lossy: " : " aggressive: ")
+                << bytes.size() << " bytes (lossless " << lossless << "), " << st.substituted
+                << " substituted, " << diff << " pixels changed of " << ink << " black, "
+                << off_edges << " off the edges\n";
+      previous = bytes.size();
+    }
+  }
+}

@@ -41,7 +41,8 @@ inline GP<GBitmap> read_pbm(const std::string& path) {
     size_t stride = (static_cast<size_t>(w) + 7) / 8;
     if (data.size() < i + stride * h) throw std::runtime_error("short PBM " + path);
     for (int y = 0; y < h; ++y) {
-      const unsigned char* src = reinterpret_cast<const unsigned char*>(data.data()) + i + stride * y;
+      const unsigned char* src =
+          reinterpret_cast<const unsigned char*>(data.data()) + i + stride * y;
       unsigned char* row = (*bm)[h - 1 - y];
       for (int x = 0; x < w; ++x) row[x] = (src[x >> 3] >> (7 - (x & 7))) & 1;
     }
@@ -90,6 +91,25 @@ inline long long differences(const GBitmap& a, const GBitmap& b) {
   long long n = 0;
   for (int r = 0; r < a.rows(); ++r)
     for (int c = 0; c < a.columns(); ++c) n += (a[r][c] != 0) != (b[r][c] != 0);
+  return n;
+}
+
+// Changed pixels whose 3 x 3 neighbourhood in `original` holds one colour
+// only: ink added or removed away from any edge.
+inline long long changes_off_edges(const GBitmap& original, const GBitmap& other) {
+  long long n = 0;
+  for (int r = 0; r < original.rows(); ++r)
+    for (int c = 0; c < original.columns(); ++c) {
+      if ((original[r][c] != 0) == (other[r][c] != 0)) continue;
+      int ink = 0, seen = 0;
+      for (int y = r - 1; y <= r + 1; ++y)
+        for (int x = c - 1; x <= c + 1; ++x) {
+          if (y < 0 || x < 0 || y >= original.rows() || x >= original.columns()) continue;
+          ++seen;
+          ink += original[y][x] != 0;
+        }
+      n += ink == 0 || ink == seen;
+    }
   return n;
 }
 
