@@ -115,6 +115,12 @@ private slots:
     QCOMPARE(help.first().id, 57667);
     QCOMPARE(help.last().id, 57664); // About is the last item
     QVERIFY(help.last().text.contains("About"));
+
+    // For a human check of the rendering.
+    QMenu* file_menu = menu("&File");
+    file_menu->popup(QPoint(0, 0));
+    QVERIFY(file_menu->grab().save("/tmp/orvex-file-menu.png"));
+    file_menu->hide();
   }
 
   void command_states_and_keys() {
@@ -200,6 +206,7 @@ private slots:
     when_modal([&](QWidget* modal) {
       QCOMPARE(modal->objectName(), QString("about_dialog"));
       for (QLabel* label : modal->findChildren<QLabel*>()) text += label->text();
+      modal->grab().save("/tmp/orvex-about.png");
       auto* ok = modal->findChild<QPushButton*>("about_ok");
       QVERIFY(ok);
       QCOMPARE(ok->text(), QString("OK"));
