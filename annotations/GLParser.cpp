@@ -4,6 +4,7 @@
 #include "io/MemoryByteStream.h"
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -128,8 +129,11 @@ void GLParser::parse_contents(const char* name, GList<GP<GLObject>>& list, int d
 
 void GLParser::parse(const char* text, int length) {
   if (!text || length <= 0) return;
+  // The text ends at a NUL byte: strings and names cannot hold one, so what
+  // follows could never be printed back.
+  const void* nul = std::memchr(text, 0, static_cast<size_t>(length));
   cur = text;
-  end = text + length;
+  end = nul ? static_cast<const char*>(nul) : text + length;
   try {
     parse_contents("toplevel", objects, 0);
   } catch (const EndOfInput&) {

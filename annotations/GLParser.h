@@ -16,7 +16,8 @@ public:
   virtual ~GLParser() = default;
 
   // Appends the top-level objects of the text to get_objects(). Objects
-  // completed before a syntax error stay in the list.
+  // completed before a syntax error stay in the list. A NUL byte ends the
+  // text.
   void parse(const char* text);
   void parse(const GString& text);
   void parse(const char* text, int length);

@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 namespace {
@@ -76,9 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort(); // reading map areas never throws, nor does re-reading them
   }
 
-  // Printed text parses back to the same printed text (bytes NUL-free, so
-  // that no name is cut short).
-  bool exact = std::memchr(data, 0, size) == nullptr;
+  // Printed text parses back to the same printed text.
+  bool exact = true;
   for (GPosition pos = ant.get_objects().firstpos(); pos && exact; ++pos)
     exact = round_trips(*ant.get_objects()[pos]);
   GString printed = ant.print_to_string();
@@ -89,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (exact) std::abort();
     return 0;
   }
-  if (exact && again.print_to_string() != printed) std::abort();
+  if (!exact) return 0;
+  if (again.print_to_string() != printed) std::abort();
 
   // The setters and a map-area rewrite.
   ant.set_background(static_cast<int>(size) * 0x10101);

@@ -121,6 +121,17 @@ TEST(GLParser, KeepsObjectsBeforeAnErrorAndAppendsAcrossTexts) {
   EXPECT_EQ(describe(p), "L[a:N1], L[b:N2], L[d:]");
 }
 
+TEST(GLParser, TextEndsAtNulByte) {
+  const char text[] = "(a 1) (b \"x\0y\") (c)";
+  GLParser p;
+  // The string is cut short, so the list b is unclosed.
+  EXPECT_THROW(p.parse(text, static_cast<int>(sizeof text - 1)), GException);
+  EXPECT_EQ(describe(p), "L[a:N1]");
+  GLParser q;
+  q.parse("(a 1)\0(b)", 9);
+  EXPECT_EQ(describe(q), "L[a:N1]");
+}
+
 TEST(GLParser, DeepNestingIsRefused) {
   std::string ok, deep;
   for (int i = 0; i < 1000; ++i) ok += "(l ";
