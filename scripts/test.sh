@@ -17,4 +17,10 @@ echo "== sanitizer build (ASan + UBSan)" >&2
 scripts/build.sh build-asan -DORVEX_SANITIZE=ON -DORVEX_BUILD_APP=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 900
+echo "== ThreadSanitizer build of the document model" >&2
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_TSAN=ON \
+  -DORVEX_BUILD_APP=OFF -DORVEX_BUILD_TOOLS=OFF >/dev/null
+ninja -C build-tsan test_document
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan -L document --output-on-failure -j"$jobs" --timeout 900
 echo "All tests passed." >&2
