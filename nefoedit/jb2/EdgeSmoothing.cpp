@@ -1,6 +1,7 @@
 #include "jb2/EdgeSmoothing.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -29,12 +30,18 @@ GP<GBitmap> smooth_edges(const GBitmap& page) {
   const int rows = page.rows(), columns = page.columns();
   GP<GBitmap> in = new GBitmap(page, 1);
   GP<GBitmap> out = new GBitmap(rows, columns);
+  // Ink in each column of the three rows around the current one, with a zero
+  // on either side: white areas are skipped quickly.
+  std::vector<unsigned char> column_ink(static_cast<size_t>(columns) + 2, 0);
   for (int r = 0; r < rows; ++r) {
     const unsigned char* up = (*in)[r + 1];
     const unsigned char* mid = (*in)[r];
     const unsigned char* dn = (*in)[r - 1];
     unsigned char* o = (*out)[r];
+    unsigned char* ink = column_ink.data() + 1;
+    for (int c = 0; c < columns; ++c) ink[c] = up[c] | mid[c] | dn[c];
     for (int c = 0; c < columns; ++c) {
+      if (!(ink[c - 1] | ink[c] | ink[c + 1])) continue;
       const unsigned self = mid[c] ? 1 : 0;
       o[c] = static_cast<unsigned char>(self);
       // Ring of neighbours that share this pixel's colour.
