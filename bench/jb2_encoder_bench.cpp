@@ -1,4 +1,6 @@
-// JB2 page encoding of the 300 dpi text page in the three modes.
+// JB2 page encoding of the 300 dpi text page in the three modes (built
+// when the compression library is part of the build).
+#if __has_include("jb2/JB2Encoder.h")
 #include "io/MemoryByteStream.h"
 #include "jb2/JB2Encoder.h"
 
@@ -63,3 +65,5 @@ BENCHMARK(BM_JB2EncodeTextPage)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+#endif
