@@ -53,22 +53,54 @@ void IWCoeff::backward_filter(short* p, int begin, int end, int z, int step) {
   for (int k = 0; k < n; k++) p[z + k * step] = static_cast<short>(x[k]);
 }
 
+namespace {
+
+// The lift in place on the n samples p[0], p[step], ...: the samples near
+// the ends read zeros beyond them, the others need no bounds checks.
+template <int S> void lift_in_place(short* p, int n, int s) {
+  const long step = S ? S : s;
+  auto at = [&](int k) -> int { return (k < 0 || k >= n) ? 0 : p[k * step]; };
+  int k = 0;
+  for (; k < n && k < 3; k += 2)
+    p[k * step] = static_cast<short>(
+        p[k * step] - ((9 * (at(k - 1) + at(k + 1)) - (at(k - 3) + at(k + 3)) + 16) >> 5));
+  for (; k + 3 < n; k += 2) {
+    short* q = p + k * step;
+    q[0] = static_cast<short>(
+        q[0] - ((9 * (q[-step] + q[step]) - (q[-3 * step] + q[3 * step]) + 16) >> 5));
+  }
+  for (; k < n; k += 2)
+    p[k * step] = static_cast<short>(
+        p[k * step] - ((9 * (at(k - 1) + at(k + 1)) - (at(k - 3) + at(k + 3)) + 16) >> 5));
+  if (n < 2) return;
+  if (2 < n)
+    p[step] = static_cast<short>(p[step] + ((p[0] + p[2 * step] + 1) >> 1));
+  else
+    p[step] = static_cast<short>(p[step] + p[0]);
+  k = 3;
+  for (; k + 3 < n; k += 2) {
+    short* q = p + k * step;
+    q[0] = static_cast<short>(q[0] +
+                              ((9 * (q[-step] + q[step]) - (q[-3 * step] + q[3 * step]) + 8) >> 4));
+  }
+  if (k + 1 < n) {
+    short* q = p + k * step;
+    q[0] = static_cast<short>(q[0] + ((q[-step] + q[step] + 1) >> 1));
+    if (k + 2 < n) q[2 * step] = static_cast<short>(q[2 * step] + q[step]);
+  }
+}
+
+} // namespace
+
 void IWCoeff::lift_rows(short* p, int w, int h, int rowsize, int s) {
   const int n = count_samples(w, s);
   if (n <= 0) return;
-  std::vector<int> buf(static_cast<size_t>(n) + 2 * PAD, 0);
-  int* x = buf.data() + PAD;
   for (int y = 0; y < h; y += s) {
     short* row = p + static_cast<long>(y) * rowsize;
-    if (s == 1) {
-      for (int k = 0; k < n; k++) x[k] = row[k];
-      lift_samples(x, n);
-      for (int k = 0; k < n; k++) row[k] = static_cast<short>(x[k]);
-    } else {
-      for (int k = 0; k < n; k++) x[k] = row[k * s];
-      lift_samples(x, n);
-      for (int k = 0; k < n; k++) row[k * s] = static_cast<short>(x[k]);
-    }
+    if (s == 1)
+      lift_in_place<1>(row, n, 1);
+    else
+      lift_in_place<0>(row, n, s);
   }
 }
 

@@ -26,10 +26,6 @@ struct Positions {
   }
 };
 
-inline signed char to_byte(int v) {
-  return static_cast<signed char>(std::clamp((v + 32) >> 6, -128, 127));
-}
-
 } // namespace
 
 const short* IWMap::coefficient_positions() {
@@ -119,8 +115,8 @@ int IWMap::check_rect(int subsample, const GRect& rect) const {
   return levels;
 }
 
-void IWMap::image(int subsample, const GRect& rect, signed char* out, int row_bytes,
-                  int pixel_bytes, bool fast) const {
+const short* IWMap::reconstruct(int subsample, const GRect& rect, bool fast,
+                                IWWorkBuffer& work_buffer, int& stride) const {
   const int levels = check_rect(subsample, rect);
   const int box = 1 << levels;
   const int rw = (width + subsample - 1) / subsample;
@@ -154,8 +150,7 @@ void IWMap::image(int subsample, const GRect& rect, signed char* out, int row_by
   const int ww = work.width(), wh = work.height();
   const long long words = static_cast<long long>(ww) * wh;
   g_check_allocation(words * static_cast<long long>(sizeof(short)));
-  std::vector<short> buffer(static_cast<size_t>(words), 0);
-  short* buf = buffer.data();
+  short* buf = work_buffer.get(static_cast<size_t>(words));
 
   // Load the coefficients each block contributes: every level for blocks
   // near the area, only the coarse ones for the others.
@@ -215,14 +210,47 @@ void IWMap::image(int subsample, const GRect& rect, signed char* out, int row_by
                       comp.height(), ww, r, r / 2);
   }
 
-  for (int y = rect.ymin; y < rect.ymax; y++) {
-    const short* src = buf + static_cast<long>(y - work.ymin) * ww + (rect.xmin - work.xmin);
-    signed char* dst = out + static_cast<long>(y - rect.ymin) * row_bytes;
-    const int n = rect.width();
+  stride = ww;
+  return buf + static_cast<long>(rect.ymin - work.ymin) * ww + (rect.xmin - work.xmin);
+}
+
+void IWMap::image(int subsample, const GRect& rect, signed char* out, int row_bytes,
+                  int pixel_bytes, bool fast) const {
+  IWWorkBuffer& work = IWWorkBuffer::local(0);
+  IWWorkBuffer::Release release;
+  int stride = 0;
+  const short* samples = reconstruct(subsample, rect, fast, work, stride);
+  const int n = rect.width();
+  for (int y = 0; y < rect.height(); y++) {
+    const short* src = samples + static_cast<long>(y) * stride;
+    signed char* dst = out + static_cast<long>(y) * row_bytes;
     if (pixel_bytes == 1) {
       for (int x = 0; x < n; x++) dst[x] = to_byte(src[x]);
     } else {
       for (int x = 0; x < n; x++) dst[static_cast<long>(x) * pixel_bytes] = to_byte(src[x]);
     }
   }
+}
+
+short* IWWorkBuffer::get(size_t words) {
+  if (buffer.size() < words) {
+    buffer = std::vector<short>();
+    buffer.resize(words);
+  } else {
+    std::fill_n(buffer.data(), words, short(0));
+  }
+  return buffer.data();
+}
+
+void IWWorkBuffer::trim() {
+  if (buffer.size() > KEEP_WORDS) buffer = std::vector<short>();
+}
+
+IWWorkBuffer& IWWorkBuffer::local(int slot) {
+  thread_local IWWorkBuffer buffers[3];
+  return buffers[slot];
+}
+
+IWWorkBuffer::Release::~Release() {
+  for (int i = 0; i < 3; i++) local(i).trim();
 }

@@ -22,6 +22,27 @@ struct IWBlock {
   }
 };
 
+// A reconstruction buffer. Each thread keeps a few between renderings
+// (fresh pages cost more than clearing warm ones); very large ones are
+// released after use.
+class IWWorkBuffer {
+public:
+  // At least `words` zeroed samples.
+  short* get(size_t words);
+  // Frees the buffer when it is larger than worth keeping.
+  void trim();
+  // This thread's buffer number slot (0..2).
+  static IWWorkBuffer& local(int slot);
+  // Trims this thread's buffers when it goes out of scope.
+  struct Release {
+    ~Release();
+  };
+
+private:
+  static constexpr size_t KEEP_WORDS = size_t(16) << 20;
+  std::vector<short> buffer;
+};
+
 class IWMap {
 public:
   // Sizes 0..65535; the block table is checked against the allocation limit.
@@ -51,6 +72,16 @@ public:
   // the areas the rectangle depends on.
   void image(int subsample, const GRect& rect, signed char* out, int row_bytes, int pixel_bytes,
              bool fast) const;
+
+  // The reconstruction behind image(subsample, rect, ...): returns the
+  // coefficient-domain sample of rect's first pixel, rows `stride` samples
+  // apart, inside `work`.
+  const short* reconstruct(int subsample, const GRect& rect, bool fast, IWWorkBuffer& work,
+                           int& stride) const;
+  // A reconstructed sample as the signed output byte.
+  static signed char to_byte(int v) {
+    return static_cast<signed char>(v >= 8160 ? 127 : (v < -8224 ? -128 : (v + 32) >> 6));
+  }
 
   // Throws the errors of image(subsample, rect, ...) for unusable arguments:
   // "(IWMap::image) Unsupported subsampling factor", "(IWMap::image)

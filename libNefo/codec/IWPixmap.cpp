@@ -122,42 +122,47 @@ GP<GPixmap> IWPixmap::get_pixmap(int subsample, const GRect& rect) const {
 }
 
 GP<GPixmap> IWPixmap::render(const int* subsample, const GRect& rect) const {
-  GP<GPixmap> pm = new GPixmap(std::max(rect.height(), 0), std::max(rect.width(), 0));
-  const int columns = pm->columns();
-  if (pm->rows() == 0 && !subsample) return pm;
-  // Components go to the three bytes of each pixel: y to b, cb to g, cr to r.
-  GPixel* base = pm->rows() > 0 ? (*pm)[0] : nullptr;
-  auto reconstruct = [&](const IWMap& map, unsigned char GPixel::*byte, bool fast) {
-    signed char* out = base ? reinterpret_cast<signed char*>(&(base->*byte)) : nullptr;
-    if (subsample)
-      map.image(*subsample, rect, out, 3 * columns, 3, fast);
-    else
-      map.image(out, 3 * columns, 3, fast);
-  };
-  reconstruct(*luma_map, &GPixel::b, false);
-  const bool color = chroma_delay >= 0 && cb_map && cr_map;
-  if (color) {
-    reconstruct(*cb_map, &GPixel::g, chroma_half);
-    reconstruct(*cr_map, &GPixel::r, chroma_half);
+  const int rows = std::max(rect.height(), 0), columns = std::max(rect.width(), 0);
+  GP<GPixmap> pm = new GPixmap(rows, columns);
+  if (rows == 0 || columns == 0) {
+    if (subsample) luma_map->check_rect(*subsample, rect);
+    return pm;
   }
-  for (int y = 0; y < pm->rows(); y++) {
-    GPixel* row = (*pm)[y];
-    for (int x = 0; x < columns; x++) {
-      GPixel& p = row[x];
-      const int yy = static_cast<signed char>(p.b);
-      if (color) {
-        const int cb = static_cast<signed char>(p.g);
-        const int cr = static_cast<signed char>(p.r);
-        const int t1 = cb >> 2;
-        const int t2 = cr + (cr >> 1);
-        const int t3 = yy + 128 - t1;
-        p.r = clamp255(yy + 128 + t2);
-        p.g = clamp255(t3 - (t2 >> 1));
-        p.b = clamp255(t3 + 2 * cb);
-      } else {
-        const unsigned char v = static_cast<unsigned char>(127 - yy);
-        p.r = p.g = p.b = v;
+  // Each component is reconstructed into its own buffer; one pass then
+  // converts the three samples of each pixel.
+  const int sub = subsample ? *subsample : 1;
+  IWWorkBuffer::Release release;
+  int ys = 0, bs = 0, rs = 0;
+  const short* py = luma_map->reconstruct(sub, rect, false, IWWorkBuffer::local(0), ys);
+  const bool color = chroma_delay >= 0 && cb_map && cr_map;
+  if (!color) {
+    for (int y = 0; y < rows; y++) {
+      GPixel* row = (*pm)[y];
+      const short* l = py + static_cast<long>(y) * ys;
+      for (int x = 0; x < columns; x++) {
+        const unsigned char v = static_cast<unsigned char>(127 - IWMap::to_byte(l[x]));
+        row[x].r = row[x].g = row[x].b = v;
       }
+    }
+    return pm;
+  }
+  const short* pb = cb_map->reconstruct(sub, rect, chroma_half, IWWorkBuffer::local(1), bs);
+  const short* pr = cr_map->reconstruct(sub, rect, chroma_half, IWWorkBuffer::local(2), rs);
+  for (int y = 0; y < rows; y++) {
+    GPixel* row = (*pm)[y];
+    const short* l = py + static_cast<long>(y) * ys;
+    const short* b = pb + static_cast<long>(y) * bs;
+    const short* r = pr + static_cast<long>(y) * rs;
+    for (int x = 0; x < columns; x++) {
+      const int yy = IWMap::to_byte(l[x]);
+      const int cb = IWMap::to_byte(b[x]);
+      const int cr = IWMap::to_byte(r[x]);
+      const int t1 = cb >> 2;
+      const int t2 = cr + (cr >> 1);
+      const int t3 = yy + 128 - t1;
+      row[x].r = clamp255(yy + 128 + t2);
+      row[x].g = clamp255(t3 - (t2 >> 1));
+      row[x].b = clamp255(t3 + 2 * cb);
     }
   }
   return pm;
