@@ -297,3 +297,36 @@ TEST(NefoDocument, ADocumentDroppedWhileDecodingIsDestroyedByTheCleanUpPass) {
   NefoDocument::cleanup(); // stops the thread and waits for it
   EXPECT_EQ(pool->waiting_readers(), 0);
 }
+
+TEST(NefoDocument, RenderingWhileTheDataArriveShowsWhatHasArrived) {
+  const std::string path = std::string(ORVEX_CONFORMANCE_DIR) + "/compound.nefo";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "conformance folder absent: " << path;
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Up to just after the first of the three background chunks.
+  size_t cut = bytes.find("BG44", bytes.find("BG44") + 4) + 2;
+  ASSERT_NE(cut, std::string::npos);
+  GP<DataPool> pool = make_pool(bytes.substr(0, cut), false);
+  Recorder receiver;
+  GP<NefoDocument> doc = NefoDocument::create(doc_url, pool);
+  doc->attach(&receiver);
+  GP<NefoImage> image = doc->get_page(0);
+  ASSERT_TRUE(receiver.wait_for("chunk BG44")) << receiver.all();
+  ASSERT_TRUE(eventually([&] { return pool->waiting_readers() == 1; }));
+  GRect rect(0, 0, 100, 72);
+  GP<GPixmap> early = image->get_pixmap(rect, 4, 0);
+  ASSERT_TRUE(early);
+  EXPECT_TRUE(image->get_bitmap(rect, 4, 1));
+  EXPECT_FALSE(receiver.has("decoded"));
+  pool->addData(bytes.data() + cut, static_cast<int>(bytes.size() - cut));
+  pool->setEof();
+  ASSERT_TRUE(receiver.wait_for("decoded 0"));
+  GP<GPixmap> late = image->get_pixmap(rect, 4, 0);
+  ASSERT_TRUE(late);
+  bool differs = false;
+  for (int y = 0; y < rect.height() && !differs; ++y)
+    for (int x = 0; x < rect.width() && !differs; ++x) differs = (*early)[y][x] != (*late)[y][x];
+  EXPECT_TRUE(differs); // the later chunks refined the background
+  EXPECT_GE(receiver.count("redisplay"), 5);
+  doc->detach(&receiver);
+}
