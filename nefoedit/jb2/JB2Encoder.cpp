@@ -34,12 +34,12 @@ MatchLimits limits_for(JB2Encoder::Mode mode) {
   MatchLimits l;
   if (mode == JB2Encoder::AGGRESSIVE) {
     l.max_size_difference = 2;
-    l.edge_error = 0.3;
+    l.edge_error = 0.4;
     l.max_blobs = 1;
     l.max_far = 2;
   } else {
-    l.max_size_difference = 1;
-    l.edge_error = 0.2;
+    l.max_size_difference = 2;
+    l.edge_error = 0.3;
     l.max_blobs = 0;
   }
   return l;

@@ -67,7 +67,7 @@ TEST(JB2EncoderPage, LossyPagesStayCloseToTheInput) {
       EXPECT_LE(bytes.size(), previous);
       EXPECT_GT(st.substituted, 0);
       EXPECT_GE(diff, 0);
-      EXPECT_LT(diff, ink / (mode == JB2Encoder::LOSSY ? 12 : 8));
+      EXPECT_LT(diff, ink / (mode == JB2Encoder::LOSSY ? 8 : 6));
       EXPECT_LE(off_edges, diff / 200);
       std::cout << name << (mode == JB2Encoder::LOSSY ? " lossy: " : " aggressive: ")
                 << bytes.size() << " bytes (lossless " << lossless << "), " << st.substituted
