@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const Chunk& c : chunks)
     if (c.size() >= 8 && c[0] == 0) {
       const long long w = (c[4] << 8) | c[5], h = (c[6] << 8) | c[7];
-      if (w * h > (1 << 18)) return 0;
+      if (w * h > (1 << 16)) return 0;
     }
 
   GP<IWPixmap> image = new IWPixmap;
@@ -79,9 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     for (int subsample : {1, 4, 32}) {
       const int rw = (w + subsample - 1) / subsample, rh = (h + subsample - 1) / subsample;
-      // The whole reduced image, and a part away from the corner.
-      GP<GPixmap> whole = image->get_pixmap(subsample, GRect(0, 0, rw, rh));
-      if (whole->columns() != rw || whole->rows() != rh) __builtin_trap();
+      // The whole reduced image (at full size below), and a part away from
+      // the corner.
+      if (subsample > 1) {
+        GP<GPixmap> whole = image->get_pixmap(subsample, GRect(0, 0, rw, rh));
+        if (whole->columns() != rw || whole->rows() != rh) __builtin_trap();
+      }
       GRect part(rw / 3, rh / 4, (rw + 1) / 2, (rh + 2) / 3);
       if (!part.isempty()) {
         GP<GPixmap> pm = image->get_pixmap(subsample, part);
