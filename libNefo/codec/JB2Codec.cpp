@@ -114,7 +114,7 @@ void JB2Codec::count_pixels(long long& counter, long long pixels) const {
 }
 
 bool JB2Codec::decode_record(JB2Image& image) {
-  if (++records > MAX_RECORDS) G_THROW("Corrupted file: JB2 data exceed the decoding limits");
+  count_pixels(coded_pixels, RECORD_COST);
   int type = decode_num(START, END, ctx_record_type);
   if (type < START || type > END) G_THROW("Corrupted file: Unknown record type");
 

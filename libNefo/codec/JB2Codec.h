@@ -30,15 +30,15 @@ public:
   // Limits that keep hostile streams from huge allocations or endless work
   // (a skewed context decodes many decisions per input bit):
   // - page and shape sizes at most 65535 in each direction;
-  // - at most MAX_RECORDS records;
   // - shape pixels coded, and shape pixels placed on the page, each at most
   //   min(pixel budget, 2^22 + 2 * width * height) over the stream, where
   //   the pixel budget is MAX_PIXELS unless lowered by set_pixel_budget;
+  //   every record also counts RECORD_COST pixels of the coded budget;
   // - comment bytes at most MAX_COMMENT_BYTES over the stream.
   // Past a limit decoding fails with
   // "Corrupted file: JB2 data exceed the decoding limits".
   static constexpr int MAX_DIMENSION = 0xFFFF;
-  static constexpr long long MAX_RECORDS = 1 << 20;
+  static constexpr long long RECORD_COST = 64;
   static constexpr long long MAX_PIXELS = 1LL << 28;
   static constexpr long long MAX_COMMENT_BYTES = 1 << 20;
 
@@ -101,7 +101,7 @@ private:
   bool lossless_refinement = false;
 
   long long pixel_budget = MAX_PIXELS;
-  long long records = 0, coded_pixels = 0, placed_pixels = 0, comment_bytes = 0;
+  long long coded_pixels = 0, placed_pixels = 0, comment_bytes = 0;
 
   bool decode_record(JB2Image& image);
   int library_shape(int library_number) const;

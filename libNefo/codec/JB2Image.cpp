@@ -6,23 +6,19 @@ void JB2Image::set_dimension(int w, int h) {
 }
 
 int JB2Image::add_shape(const JB2ShapeRecord& shape) {
-  int index = shapes.size();
-  shapes.touch(index);
-  shapes[index] = shape;
-  return index;
+  shapes.push_back(shape);
+  return static_cast<int>(shapes.size()) - 1;
 }
 
 int JB2Image::add_placement(const JB2Placement& placement) {
-  (void)shapes[placement.shape];
-  int index = placements.size();
-  placements.touch(index);
-  placements[index] = placement;
-  return index;
+  (void)get_shape(placement.shape);
+  placements.push_back(placement);
+  return static_cast<int>(placements.size()) - 1;
 }
 
 void JB2Image::compress() {
-  for (int i = 0; i < shapes.size(); ++i)
-    if (shapes[i].bits) shapes[i].bits->compress();
+  for (JB2ShapeRecord& shape : shapes)
+    if (shape.bits) shape.bits->compress();
 }
 
 GP<GBitmap> JB2Image::get_bitmap(const GRect& rect, int subsample, int align) const {
@@ -37,9 +33,8 @@ GP<GBitmap> JB2Image::get_bitmap(const GRect& rect, int subsample, int align) co
   long long grays = s * s + 1;
   bm->set_grays(grays > 257 ? 257 : static_cast<int>(grays));
   const long long dx = s * rect.xmin, dy = s * rect.ymin;
-  for (int i = 0; i < placements.size(); ++i) {
-    const JB2Placement& p = placements[i];
-    const JB2ShapeRecord& shape = shapes[p.shape];
+  for (const JB2Placement& p : placements) {
+    const JB2ShapeRecord& shape = get_shape(p.shape);
     if (!shape.bits) continue;
     long long x = p.left - dx, y = p.bottom - dy;
     // Placements far outside the (at most 16-bit) target cannot touch it.

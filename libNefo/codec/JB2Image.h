@@ -2,11 +2,13 @@
 // the page, rendered into a gray bitmap at any integer reduction.
 #pragma once
 
-#include "core/GContainer.h"
+#include "core/GException.h"
 #include "core/GSmartPointer.h"
 #include "core/GString.h"
 #include "image/GBitmap.h"
 #include "image/GRect.h"
+
+#include <vector>
 
 // One shape: parent -1 for a shape coded from scratch, -2 for non-shape
 // data, otherwise the index of the shape it refines.
@@ -36,12 +38,14 @@ public:
   int add_shape(const JB2ShapeRecord& shape);
   // The shape must exist ("Illegal GArray subscript").
   int add_placement(const JB2Placement& placement);
-  int get_shape_count() const { return shapes.size(); }
-  int get_placement_count() const { return placements.size(); }
+  int get_shape_count() const { return static_cast<int>(shapes.size()); }
+  int get_placement_count() const { return static_cast<int>(placements.size()); }
   // Bounds-checked ("Illegal GArray subscript").
-  JB2ShapeRecord& get_shape(int i) { return shapes[i]; }
-  const JB2ShapeRecord& get_shape(int i) const { return shapes[i]; }
-  const JB2Placement& get_placement(int i) const { return placements[i]; }
+  JB2ShapeRecord& get_shape(int i) { return shapes[checked(i, shapes.size())]; }
+  const JB2ShapeRecord& get_shape(int i) const { return shapes[checked(i, shapes.size())]; }
+  const JB2Placement& get_placement(int i) const {
+    return placements[checked(i, placements.size())];
+  }
 
   // Compresses every shape bitmap.
   void compress();
@@ -61,6 +65,11 @@ public:
 private:
   int width = 0;
   int height = 0;
-  GArray<JB2ShapeRecord> shapes;
-  GArray<JB2Placement> placements;
+  std::vector<JB2ShapeRecord> shapes;
+  std::vector<JB2Placement> placements;
+
+  static size_t checked(int i, size_t size) {
+    if (i < 0 || static_cast<size_t>(i) >= size) G_THROW("Illegal GArray subscript");
+    return static_cast<size_t>(i);
+  }
 };
