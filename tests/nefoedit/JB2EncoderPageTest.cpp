@@ -2,6 +2,8 @@
 // pages, lossy pages that stay close to the input.
 #include "JB2EncoderTestUtil.h"
 
+#include "jb2/JB2ImageEncoder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -76,4 +78,18 @@ TEST(JB2EncoderPage, LossyPagesStayCloseToTheInput) {
       previous = bytes.size();
     }
   }
+}
+
+// The decoded text page, coded again from its JB2Image, renders the same.
+TEST(JB2EncoderPage, DecodedPageRecodesExactly) {
+  std::string path = inputs() + "/gs9cm-p08-300dpi-mono.pbm";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "bilevel inputs absent: " << path;
+  GP<GBitmap> page = read_pbm(path);
+  BufferStream first(encode(*page, JB2Encoder::LOSSLESS));
+  GP<JB2Image> image = new JB2Image;
+  JB2Codec(first).code(image);
+  BufferStream second;
+  JB2ImageEncoder::encode(*image, second);
+  EXPECT_EQ(differences(*page, *decode(second.data)), 0);
+  std::cout << "recoded text page: " << second.data.size() << " bytes\n";
 }

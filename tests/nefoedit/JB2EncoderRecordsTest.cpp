@@ -4,6 +4,7 @@
 #include "common/BufferStream.h"
 #include "common/MiniJson.h"
 #include "core/GException.h"
+#include "jb2/JB2ImageEncoder.h"
 #include "jb2/JB2RecordEncoder.h"
 
 #include <gtest/gtest.h>
@@ -201,4 +202,47 @@ TEST(JB2RecordEncoder, RefusesMisuse) {
               e.comment("late");
             }),
             "(JB2RecordEncoder) Record after the end of the stream");
+}
+
+// An existing image (a decoded page with copies, refinements, library-only
+// shapes, non-shape data and shapes beyond the page edges) coded again
+// renders exactly as before.
+TEST(JB2ImageEncoder, RecodedImagesRenderTheSame) {
+  // A page built from records of every kind, including positions off the
+  // page and a library-only shape refined later.
+  GP<GBitmap> a = bitmap_of({".XX.", "X..X", "XXXX", "X..X"});
+  GP<GBitmap> b = bitmap_of({"..X..", ".X.X.", "XXXXX", "....."});
+  GP<GBitmap> c = bitmap_of({".XX..", "X..X.", "XXXX.", "X..XX", "....X"});
+  BufferStream first;
+  {
+    JB2RecordEncoder enc(first);
+    enc.start(40, 30, true);
+    enc.comment("again");
+    enc.new_shape(JB2RecordEncoder::NEW_SHAPE, *a, 0, 26);
+    enc.new_shape(JB2RecordEncoder::NEW_SHAPE_LIBRARY_ONLY, *b);
+    enc.copied_shape(1, -2, 10);
+    enc.refined_shape(JB2RecordEncoder::REFINED_SHAPE, 0, *c, 20, 20);
+    enc.refined_shape(JB2RecordEncoder::REFINED_SHAPE_LIBRARY_ONLY, 2, *a);
+    enc.refined_shape(JB2RecordEncoder::REFINED_SHAPE_IMAGE_ONLY, 3, *b, 38, 28);
+    enc.copied_shape(0, 30, -3);
+    enc.non_shape(*c, 35, 25);
+    enc.copied_shape(2, 1, 1);
+    enc.end();
+  }
+  GP<JB2Image> image = decode(first.data);
+  BufferStream second;
+  JB2ImageEncoder::encode(*image, second);
+  GP<JB2Image> again = decode(second.data);
+  EXPECT_STREQ(again->comment, "again");
+  GP<GBitmap> want = image->get_bitmap(1), got = again->get_bitmap(1);
+  ASSERT_EQ(got->rows(), want->rows());
+  ASSERT_EQ(got->columns(), want->columns());
+  for (int r = 0; r < want->rows(); ++r)
+    for (int col = 0; col < want->columns(); ++col)
+      ASSERT_EQ((*got)[r][col], (*want)[r][col]) << r << "," << col;
+  EXPECT_EQ(again->get_placement_count(), image->get_placement_count());
+
+  GP<JB2Image> unsized = new JB2Image;
+  BufferStream third;
+  EXPECT_THROW(JB2ImageEncoder::encode(*unsized, third), GException);
 }
