@@ -59,6 +59,9 @@ public:
   void end();
 
   int library_size() const { return static_cast<int>(library.size()); }
+  // Cells of the number-context tree in use (at most 20002; once full, all
+  // new numbers share one overflow cell, as in the decoder).
+  int number_cells() const { return cell_count; }
   // The bitmap of library shape n (with a border of at least 2).
   const GBitmap& library_bitmap(int n) const;
 

@@ -71,6 +71,11 @@ TEST(JB2EncoderEdgeCases, HostileSmallPagesRoundTrip) {
 
 TEST(JB2EncoderEdgeCases, EmptyPageAndBadInput) {
   GP<GBitmap> empty = new GBitmap(0, 0);
+  for (JB2Encoder::Mode mode : {JB2Encoder::LOSSY, JB2Encoder::AGGRESSIVE}) {
+    BufferStream lossy;
+    JB2Encoder::encode(*empty, lossy, mode);
+    EXPECT_FALSE(lossy.data.empty());
+  }
   BufferStream out;
   JB2Encoder::encode(*empty, out, JB2Encoder::LOSSLESS, "nothing");
   BufferStream in(out.data);

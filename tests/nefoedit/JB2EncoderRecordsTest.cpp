@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,41 @@ TEST(JB2RecordEncoder, EveryRecordTypeReadsBack) {
     EXPECT_EQ(p.left, placements[i].left) << i;
     EXPECT_EQ(p.bottom, placements[i].bottom) << i;
     EXPECT_EQ(p.shape, placements[i].shape) << i;
+  }
+}
+
+// Thousands of shapes at scattered places fill the number-context tree; coder
+// and decoder must then share the overflow cell in step.
+TEST(JB2RecordEncoder, StaysInStepWhenNumberContextsRunOut) {
+  std::mt19937 rng(11);
+  struct Placed {
+    GP<GBitmap> bits;
+    int left, bottom;
+  };
+  std::vector<Placed> placed;
+  BufferStream out;
+  {
+    JB2RecordEncoder enc(out);
+    enc.start(60000, 60000, false);
+    for (int i = 0; i < 6000; ++i) {
+      int w = 1 + static_cast<int>(rng() % 40), h = 1 + static_cast<int>(rng() % 40);
+      GP<GBitmap> bm = new GBitmap(h, w);
+      for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) (*bm)[r][c] = (rng() % 3) == 0;
+      int left = static_cast<int>(rng() % 59000), bottom = static_cast<int>(rng() % 59000);
+      enc.new_shape(JB2RecordEncoder::NEW_SHAPE_IMAGE_ONLY, *bm, left, bottom);
+      placed.push_back({bm, left, bottom});
+    }
+    EXPECT_EQ(enc.number_cells(), 20002);
+    enc.end();
+  }
+  GP<JB2Image> image = decode(out.data);
+  ASSERT_EQ(image->get_placement_count(), static_cast<int>(placed.size()));
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const JB2Placement& p = image->get_placement(static_cast<int>(i));
+    ASSERT_EQ(p.left, placed[i].left) << i;
+    ASSERT_EQ(p.bottom, placed[i].bottom) << i;
+    ASSERT_EQ(rows_of(*image->get_shape(p.shape).bits), rows_of(*placed[i].bits)) << i;
   }
 }
 
