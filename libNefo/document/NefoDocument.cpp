@@ -176,7 +176,7 @@ bool NefoDocument::is_included(const GURL& url, const GURL& u) {
 GP<NefoFile> NefoDocument::check_file(NefoFile* file) {
   if (!file) G_THROW("Internal error: ZERO ID passed as input.");
   GP<NefoFile> known = get_file(file->get_url());
-  if (known != file)
+  if (known.get() != file)
     G_THROW("Internal error: Don't know anything about file '" + file->get_url().get_string() +
             "'.");
   return known;
@@ -306,7 +306,7 @@ void NefoDocument::release_unused_pages() {
       {
         GCriticalSectionLock guard(&lock);
         GPosition pos = files.contains(file->get_url());
-        if (!pos || files[pos] != file || !releasable(file, 1)) continue;
+        if (!pos || files[pos].get() != file.get() || !releasable(file, 1)) continue;
         children = file->get_includes();
         files.del(pos);
       }

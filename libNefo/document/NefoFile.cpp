@@ -353,7 +353,8 @@ GP<GCArray> NefoFile::get_data(bool with_annotations) {
   int length = source->get_length();
   if (length < 0) {
     int size = source->get_pool()->get_size();
-    length = size >= 0 ? size - source->get_start() : 0;
+    if (size < 0) G_THROW("The file '" + url.get_string() + "' has not been preloaded yet.");
+    length = size > source->get_start() ? size - source->get_start() : 0;
   }
   GP<GCArray> bytes = new GCArray(length);
   int got = source->readall(bytes->data(), length);
