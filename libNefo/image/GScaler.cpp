@@ -9,6 +9,12 @@
 
 namespace {
 
+// v << shift limited to [lo, hi].
+inline int clip_shift(int v, int shift, int lo, int hi) {
+  return static_cast<int>(std::clamp(static_cast<long long>(v) << shift, static_cast<long long>(lo),
+                                     static_cast<long long>(hi)));
+}
+
 // The value 1/16 * f of the way from a to a + d.
 inline int interp(int f, int d) {
   return (8 + f * d) >> 4;
@@ -182,14 +188,14 @@ void GColorScaler::scale(const GRect& provided, const GPixmap& input, const GRec
       std::copy(row, row + rw, line);
       return;
     }
-    const int y0 = std::max(fy << ys, provided.ymin);
-    const int y1 = std::min((fy + 1) << ys, provided.ymax);
-    const int full = 1 << (xs + ys);
-    const int half = full >> 1;
+    const int y0 = clip_shift(fy, ys, provided.ymin, provided.ymax);
+    const int y1 = clip_shift(fy + 1, ys, provided.ymin, provided.ymax);
+    const long long full = 1LL << (xs + ys);
+    const long long half = full >> 1;
     for (int x = 0; x < rw; x++) {
-      const int x0 = std::max((red.xmin + x) << xs, provided.xmin);
-      const int x1 = std::min((red.xmin + x + 1) << xs, provided.xmax);
-      int sb = 0, sg = 0, sr = 0;
+      const int x0 = clip_shift(red.xmin + x, xs, provided.xmin, provided.xmax);
+      const int x1 = clip_shift(red.xmin + x + 1, xs, provided.xmin, provided.xmax);
+      long long sb = 0, sg = 0, sr = 0;
       for (int y = y0; y < y1; y++) {
         const GPixel* row = input[y - provided.ymin] - provided.xmin;
         for (int xx = x0; xx < x1; xx++) {
@@ -198,7 +204,7 @@ void GColorScaler::scale(const GRect& provided, const GPixmap& input, const GRec
           sr += row[xx].r;
         }
       }
-      const int n = (y1 - y0) * (x1 - x0);
+      const long long n = static_cast<long long>(y1 - y0) * (x1 - x0);
       GPixel& p = line[x];
       if (n == full) {
         p.b = static_cast<unsigned char>((sb + half) >> (xs + ys));
@@ -282,23 +288,23 @@ void GGrayScaler::scale(const GRect& provided, const GBitmap& input, const GRect
       for (int x = 0; x < rw; x++) line[x] = conv[row[x]];
       return;
     }
-    const int y0 = std::max(fy << ys, provided.ymin);
-    const int y1 = std::min((fy + 1) << ys, provided.ymax);
-    const int full = 1 << (xs + ys);
-    const int half = full >> 1;
+    const int y0 = clip_shift(fy, ys, provided.ymin, provided.ymax);
+    const int y1 = clip_shift(fy + 1, ys, provided.ymin, provided.ymax);
+    const long long full = 1LL << (xs + ys);
+    const long long half = full >> 1;
     for (int x = 0; x < rw; x++) {
-      const int x0 = std::max((red.xmin + x) << xs, provided.xmin);
-      const int x1 = std::min((red.xmin + x + 1) << xs, provided.xmax);
-      int sum = 0;
+      const int x0 = clip_shift(red.xmin + x, xs, provided.xmin, provided.xmax);
+      const int x1 = clip_shift(red.xmin + x + 1, xs, provided.xmin, provided.xmax);
+      long long sum = 0;
       for (int y = y0; y < y1; y++) {
         const unsigned char* row = input[y - provided.ymin] - provided.xmin;
         for (int xx = x0; xx < x1; xx++) sum += conv[row[xx]];
       }
-      const int n = (y1 - y0) * (x1 - x0);
+      const long long n = static_cast<long long>(y1 - y0) * (x1 - x0);
       if (n == full)
-        line[x] = (sum + half) >> (xs + ys);
+        line[x] = static_cast<int>((sum + half) >> (xs + ys));
       else
-        line[x] = n > 0 ? (sum + n / 2) / n : 0;
+        line[x] = n > 0 ? static_cast<int>((sum + n / 2) / n) : 0;
     }
   };
 

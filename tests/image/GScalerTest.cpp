@@ -98,6 +98,20 @@ TEST(GScaler, ConstantImagesStayConstant) {
   }
 }
 
+TEST(GScaler, ExtremeRatiosStayInRange) {
+  const GPixel c = {40, 50, 60};
+  GPixmap input(64, 64, &c);
+  GColorScaler s(64, 64, 2, 2);
+  s.set_horz_ratio(1, 2000000000);
+  s.set_vert_ratio(3, 1000000000);
+  GRect required;
+  s.get_input_rect(GRect(0, 0, 2, 2), required);
+  EXPECT_EQ(required, GRect(0, 0, 64, 64));
+  GPixmap out;
+  s.scale(GRect(0, 0, 64, 64), input, GRect(0, 0, 2, 2), out);
+  EXPECT_EQ(out[1][1], c);
+}
+
 // Providing only the required input gives the same pixels as providing all
 // of it, for reductions (with and without halving) and enlargements.
 TEST(GScaler, ReadsOnlyTheRequiredInput) {
