@@ -20,6 +20,10 @@ int IWPixmap::get_height() const {
   return luma_map ? luma_map->get_height() : 0;
 }
 
+void IWPixmap::set_size_check(std::function<void(int width, int height)> check) {
+  size_check = std::move(check);
+}
+
 void IWPixmap::close_codec() {
   luma_codec.reset();
   cb_codec.reset();
@@ -60,6 +64,7 @@ int IWPixmap::decode_chunk(ByteStream& chunk) {
       half = (tertiary[4] & 0x80) == 0;
     }
     if (major & 0x80) delay = -1;
+    if (size_check) size_check(width, height);
 
     // Build the new components completely before replacing anything, so a
     // failure (size beyond the limits) leaves the image as it was.

@@ -6,6 +6,7 @@
 #include "image/GPixmap.h"
 #include "image/GRect.h"
 
+#include <functional>
 #include <memory>
 
 class ByteStream;
@@ -22,6 +23,10 @@ public:
   // Decodes one chunk payload. Returns the number of slices announced so far
   // (also when decoding stopped early); 0 only when none was announced.
   int decode_chunk(ByteStream& chunk);
+  // Called with the size read from a first chunk before any component is
+  // made; it throws to refuse the size, which leaves the image as it was.
+  // A page uses it to check a layer against its own size.
+  void set_size_check(std::function<void(int width, int height)> check);
   // Drops the slice decoders and keeps the coefficients: the image can no
   // longer be refined (a later chunk starts a new image).
   void close_codec();
@@ -43,6 +48,7 @@ public:
 private:
   GP<GPixmap> render(const int* subsample, const GRect& rect) const;
 
+  std::function<void(int, int)> size_check;
   int chroma_delay = 10;
   bool chroma_half = false;
   std::unique_ptr<IWMap> luma_map, cb_map, cr_map;

@@ -87,6 +87,23 @@ TEST(IWPixmap, SerialNumbersAndSliceCounts) {
   EXPECT_EQ(image.get_serial(), 3);
 }
 
+TEST(IWPixmap, SizeCheckRunsBeforeTheComponentsAreMade) {
+  IWPixmap image;
+  int seen_w = 0, seen_h = 0;
+  image.set_size_check([&](int w, int h) {
+    seen_w = w;
+    seen_h = h;
+    if (w > 1000) G_THROW("too large");
+  });
+  EXPECT_EQ(decode_error(image, first_chunk(3, 1, 2, 65535, 20)), "too large");
+  EXPECT_EQ(seen_w, 65535);
+  EXPECT_EQ(seen_h, 20);
+  EXPECT_EQ(image.get_width(), 0);
+  EXPECT_EQ(image.get_serial(), 0);
+  EXPECT_EQ(decode(image, first_chunk(0, 1, 2, 640, 20)), 0);
+  EXPECT_EQ(image.get_width(), 640);
+}
+
 TEST(IWPixmap, EmptyImagesRenderMidGray) {
   // No slice: every coefficient is 0, so y = cb = cr = 0.
   IWPixmap color;
