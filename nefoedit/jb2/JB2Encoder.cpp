@@ -131,7 +131,11 @@ JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, 
           item.proto = library.owner(m.entry);
           item.mismatches = m.cmp.mismatches;
         }
-        library.add(c.bits, c.black, self);
+        // A near copy of its reference adds little as a candidate for close
+        // matches and would slow every later search; exact repeats of it are
+        // still found.
+        library.add(c.bits, c.black, self,
+                    item.kind == Item::NEW || item.mismatches > c.black / 12);
       }
     }
     if (item.proto >= 0) items[static_cast<size_t>(item.proto)].in_library = true;

@@ -26,12 +26,12 @@ bool ShapeLibrary::same_pixels(const GBitmap& a, const GBitmap& b) {
   return true;
 }
 
-int ShapeLibrary::add(const GP<GBitmap>& bits, int black, int owner) {
+int ShapeLibrary::add(const GP<GBitmap>& bits, int black, int owner, bool candidate) {
   int entry = size();
   uint64_t h = hash_of(*bits);
   entries.push_back({bits, black, owner, h});
   by_hash[h].push_back(entry);
-  by_size[size_key(bits->columns(), bits->rows())].push_back(entry);
+  if (candidate) by_size[size_key(bits->columns(), bits->rows())].push_back(entry);
   return entry;
 }
 

@@ -19,8 +19,9 @@ public:
   };
 
   // Adds a shape (kept by reference) with its black pixel count; owner is
-  // the caller's number for it. Returns the entry.
-  int add(const GP<GBitmap>& bits, int black, int owner);
+  // the caller's number for it. Only candidates are searched by find_close;
+  // every shape is found by find_exact. Returns the entry.
+  int add(const GP<GBitmap>& bits, int black, int owner, bool candidate = true);
   int owner(int entry) const { return entries[static_cast<size_t>(entry)].owner; }
   const GBitmap& bits(int entry) const { return *entries[static_cast<size_t>(entry)].bits; }
   int size() const { return static_cast<int>(entries.size()); }
