@@ -1,18 +1,15 @@
 #include "codec/IWCodec.h"
 
+#include "codec/IWBands.h"
 #include "codec/IWMap.h"
 
 #include <cstring>
 
 namespace {
 
-// First bucket and bucket count of each band.
-constexpr int BAND_FIRST[10] = {0, 1, 2, 3, 4, 8, 12, 16, 32, 48};
-constexpr int BAND_COUNT[10] = {1, 1, 1, 1, 4, 4, 4, 16, 16, 16};
-
-constexpr int INITIAL_THRESHOLDS[16] = {0x10000,  0x20000,  0x20000,  0x40000,  0x40000,  0x40000,
-                                        0x80000,  0x80000,  0x80000,  0x100000, 0x100000, 0x100000,
-                                        0x200000, 0x100000, 0x100000, 0x200000};
+using IWBands::INITIAL_THRESHOLDS;
+constexpr const int* BAND_FIRST = IWBands::FIRST;
+constexpr const int* BAND_COUNT = IWBands::COUNT;
 
 } // namespace
 

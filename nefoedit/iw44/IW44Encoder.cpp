@@ -1,0 +1,261 @@
+#include "iw44/IW44Encoder.h"
+
+#include "codec/IWMap.h"
+#include "codec/ZPCodec.h"
+#include "core/GException.h"
+#include "image/GBitmap.h"
+#include "image/GPixmap.h"
+#include "io/IFFByteStream.h"
+#include "io/MemoryByteStream.h"
+#include "iw44/IWComponentEncoder.h"
+#include "iw44/IWForwardTransform.h"
+#include "iw44/IWMaskFill.h"
+#include "pixel/PixelImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// The components of an image, each value 64 times its signed byte value,
+// row 0 first as the decoder writes them.
+struct Planes {
+  int w = 0, h = 0;
+  bool gray = false;
+  std::vector<int> y, cb, cr;
+  std::vector<uint8_t> hidden;
+  bool any_hidden = false;
+};
+
+void check_size(int w, int h) {
+  if (w < 1 || h < 1 || w > 0xFFFF || h > 0xFFFF)
+    G_THROW("(IW44Encoder) Image size is not supported");
+}
+
+Planes make_planes(int w, int h, bool gray) {
+  check_size(w, h);
+  Planes p;
+  p.w = w;
+  p.h = h;
+  p.gray = gray;
+  const size_t n = static_cast<size_t>(w) * h;
+  p.y.resize(n);
+  if (!gray) {
+    p.cb.resize(n);
+    p.cr.resize(n);
+  }
+  return p;
+}
+
+// The inverse of the decoder's conversion (red = Y + 1.5 cr, green = Y - cb/4
+// - 3 cr/4, blue = Y + 7 cb/4, Y = y + 128); grey images carry 127 - Y.
+void put_rgb(Planes& p, size_t i, int r, int g, int b) {
+  const double Y = (7.0 * r + 14.0 * g + 2.0 * b) / 23.0;
+  if (p.gray) {
+    p.y[i] = static_cast<int>(std::lround((127.0 - Y) * 64.0));
+    return;
+  }
+  p.y[i] = static_cast<int>(std::lround((Y - 128.0) * 64.0));
+  p.cb[i] = static_cast<int>(std::lround(std::clamp((b - Y) / 1.75, -128.0, 127.0) * 64.0));
+  p.cr[i] = static_cast<int>(std::lround(std::clamp((r - Y) / 1.5, -128.0, 127.0) * 64.0));
+}
+
+void set_mask(Planes& p, const GBitmap* mask) {
+  if (!mask) return;
+  if (mask->rows() != p.h || mask->columns() != p.w)
+    G_THROW("(IW44Encoder) Mask size does not match the image");
+  p.hidden.assign(static_cast<size_t>(p.w) * p.h, 0);
+  for (int r = 0; r < p.h; r++) {
+    const unsigned char* row = (*mask)[r];
+    for (int c = 0; c < p.w; c++)
+      if (row[c]) {
+        p.hidden[static_cast<size_t>(r) * p.w + c] = 1;
+        p.any_hidden = true;
+      }
+  }
+}
+
+void check_settings(const IW44EncoderSettings& s) {
+  bool ok = s.quality >= 20 && s.quality <= 100 && s.minor >= 0 && s.minor <= 2 &&
+            s.chroma_delay >= -1 && s.chroma_delay <= 127 && s.target_bytes >= 0 &&
+            s.chunk_slices.size() <= 255;
+  for (int n : s.chunk_slices) ok = ok && n >= 1 && n <= 255;
+  if (!ok) G_THROW("(IW44Encoder) Illegal settings");
+}
+
+// Slices of each chunk: the chunk boundaries asked for, or those of the
+// quality; no chunk holds more than 255 slices.
+std::vector<int> plan_chunks(const IW44EncoderSettings& s) {
+  if (!s.chunk_slices.empty()) return s.chunk_slices;
+  const int total = IW44EncoderSettings::slices_for_quality(s.quality);
+  std::vector<int> chunks;
+  int done = 0;
+  for (int end : {74, 89, 99}) {
+    if (done >= total) break;
+    const int e = std::min(end, total);
+    chunks.push_back(e - done);
+    done = e;
+  }
+  while (done < total) {
+    const int n = std::min(255, total - done);
+    chunks.push_back(n);
+    done += n;
+  }
+  return chunks;
+}
+
+std::vector<IW44Encoder::Chunk> encode_planes(Planes& p, const IW44EncoderSettings& settings) {
+  check_settings(settings);
+  const bool gray = p.gray;
+  const bool half =
+      !gray && settings.minor >= 2 && settings.chroma == IW44EncoderSettings::Chroma::Half;
+  int delay = 0;
+  if (!gray && settings.minor >= 2)
+    delay = settings.chroma_delay >= 0 ? settings.chroma_delay : (half ? 10 : 0);
+
+  if (p.any_hidden) {
+    IWMaskFill::fill(p.y, p.w, p.h, p.hidden);
+    if (!gray) {
+      IWMaskFill::fill(p.cb, p.w, p.h, p.hidden);
+      IWMaskFill::fill(p.cr, p.w, p.h, p.hidden);
+    }
+  }
+
+  IWMap ymap(p.w, p.h);
+  IWComponentEncoder yenc(ymap, IWForwardTransform::block_coefficients(p.y, p.w, p.h, false));
+  std::unique_ptr<IWMap> cbmap, crmap;
+  std::unique_ptr<IWComponentEncoder> cbenc, crenc;
+  if (!gray) {
+    cbmap = std::make_unique<IWMap>(p.w, p.h);
+    crmap = std::make_unique<IWMap>(p.w, p.h);
+    cbenc = std::make_unique<IWComponentEncoder>(
+        *cbmap, IWForwardTransform::block_coefficients(p.cb, p.w, p.h, half));
+    crenc = std::make_unique<IWComponentEncoder>(
+        *crmap, IWForwardTransform::block_coefficients(p.cr, p.w, p.h, half));
+  }
+
+  const std::vector<int> plan = plan_chunks(settings);
+  std::vector<IW44Encoder::Chunk> chunks;
+  long long bytes = 0;
+  int slices_done = 0;
+  bool finished = false;
+  for (size_t c = 0; c < plan.size() && !finished; c++) {
+    IW44Encoder::Chunk header;
+    header.push_back(static_cast<uint8_t>(c));
+    header.push_back(0); // slice count, known at the end
+    if (c == 0) {
+      header.push_back(gray ? 0x81 : 0x01);
+      header.push_back(static_cast<uint8_t>(settings.minor));
+      header.push_back(static_cast<uint8_t>(p.w >> 8));
+      header.push_back(static_cast<uint8_t>(p.w));
+      header.push_back(static_cast<uint8_t>(p.h >> 8));
+      header.push_back(static_cast<uint8_t>(p.h));
+      if (settings.minor >= 2)
+        header.push_back(gray ? 0 : static_cast<uint8_t>((delay & 0x7F) | (half ? 0 : 0x80)));
+    }
+    MemoryByteStream data;
+    int n = 0;
+    {
+      ZPCodec zp(data, true);
+      while (n < plan[c]) {
+        int flag = yenc.encode_slice(zp);
+        if (!gray && delay <= slices_done) {
+          flag |= cbenc->encode_slice(zp);
+          flag |= crenc->encode_slice(zp);
+        }
+        slices_done += 1;
+        n += 1;
+        if (!flag) {
+          finished = true;
+          break;
+        }
+        if (settings.target_bytes > 0 &&
+            bytes + static_cast<long long>(header.size()) + data.size() >= settings.target_bytes) {
+          finished = true;
+          break;
+        }
+      }
+      zp.flush();
+    }
+    header[1] = static_cast<uint8_t>(n);
+    GP<GCArray> coded = data.get_data();
+    if (coded && coded->size() > 0)
+      header.insert(header.end(), coded->data(), coded->data() + coded->size());
+    bytes += static_cast<long long>(header.size());
+    chunks.push_back(std::move(header));
+  }
+  return chunks;
+}
+
+} // namespace
+
+int IW44EncoderSettings::slices_for_quality(int quality) {
+  const int q = std::clamp(quality, 20, 100);
+  // Calibrated on photographs: 75 gives about the size of a good JPEG, 100
+  // reaches the finest planes (every pixel within a few levels).
+  return 60 + (q - 20) * 110 / 80;
+}
+
+IW44EncoderSettings IW44EncoderSettings::for_photo(int quality, int color_flags) {
+  IW44EncoderSettings s;
+  s.quality = std::clamp(quality, 20, 100);
+  switch (color_flags) {
+  case 1:
+    s.chroma = Chroma::Full;
+    break;
+  case 2:
+    s.chroma = Chroma::None;
+    break;
+  default:
+    s.chroma = Chroma::Half;
+    break;
+  }
+  return s;
+}
+
+std::vector<IW44Encoder::Chunk> IW44Encoder::encode(const GPixmap& image, const GBitmap* mask,
+                                                    const IW44EncoderSettings& settings) {
+  const bool gray = settings.chroma == IW44EncoderSettings::Chroma::None;
+  Planes p = make_planes(image.columns(), image.rows(), gray);
+  for (int r = 0; r < p.h; r++) {
+    const GPixel* row = image[r];
+    for (int c = 0; c < p.w; c++)
+      put_rgb(p, static_cast<size_t>(r) * p.w + c, row[c].r, row[c].g, row[c].b);
+  }
+  set_mask(p, mask);
+  return encode_planes(p, settings);
+}
+
+std::vector<IW44Encoder::Chunk> IW44Encoder::encode(const PixelImage& image, const GBitmap* mask,
+                                                    const IW44EncoderSettings& settings) {
+  const bool gray = image.is_grey() || settings.chroma == IW44EncoderSettings::Chroma::None;
+  Planes p = make_planes(image.width(), image.height(), gray);
+  uint8_t rgb[3];
+  for (int r = 0; r < p.h; r++) {
+    const int y = p.h - 1 - r; // picture rows are counted from the top
+    for (int c = 0; c < p.w; c++) {
+      image.get_rgb(c, y, rgb);
+      put_rgb(p, static_cast<size_t>(r) * p.w + c, rgb[0], rgb[1], rgb[2]);
+    }
+  }
+  set_mask(p, mask);
+  return encode_planes(p, settings);
+}
+
+bool IW44Encoder::is_gray(const std::vector<Chunk>& chunks) {
+  return !chunks.empty() && chunks[0].size() > 2 && (chunks[0][2] & 0x80) != 0;
+}
+
+void IW44Encoder::write_file(ByteStream& out, const std::vector<Chunk>& chunks) {
+  if (chunks.empty()) G_THROW("(IW44Encoder) Nothing to write");
+  const bool gray = is_gray(chunks);
+  IFFByteStream iff(out);
+  iff.put_chunk(gray ? "FORM:BM44" : "FORM:PM44", true);
+  for (const Chunk& chunk : chunks) {
+    iff.put_chunk(gray ? "BM44" : "PM44");
+    if (!chunk.empty()) iff.writall(chunk.data(), static_cast<int>(chunk.size()));
+    iff.close_chunk();
+  }
+  iff.close_chunk();
+}
