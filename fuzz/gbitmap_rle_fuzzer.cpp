@@ -9,8 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4 || size > (1 << 20)) return 0;
-  int rows = ((data[0] << 8) | data[1]) & 0x0FFF;
-  int columns = ((data[2] << 8) | data[3]) & 0x1FFF;
+  // Up to 255 rows of up to 4095 columns: long runs, small allocations.
+  int rows = data[1];
+  int columns = ((data[2] << 8) | data[3]) & 0x0FFF;
   GP<GBitmap> bm = new GBitmap;
   try {
     bm->init(rows, columns, data[0] >> 5);
