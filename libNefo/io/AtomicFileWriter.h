@@ -1,0 +1,9 @@
+// Writes a whole file so that a failure never damages what is on disk: the
+// bytes go to a temporary file in the same folder, which is flushed to the
+// disk and then renamed over the target.
+#pragma once
+
+// Raises GException with the system's reason when the file cannot be
+// written; the target is then unchanged and no temporary file is left.
+// An existing target keeps its permission bits.
+void write_file_atomically(const char* path, const void* data, int size);
