@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr size_t POOL_CHUNK = 4080 * sizeof(short);
+// Pool chunks start at 4080 words and double up to a limit, so small images
+// stay small and large ones make few allocations.
+constexpr size_t POOL_FIRST_CHUNK = 4080 * sizeof(short);
+constexpr size_t POOL_MAX_CHUNK = 64 * POOL_FIRST_CHUNK;
 
 struct Positions {
   short pos[1024];
@@ -57,8 +60,11 @@ void IWMap::FreeDeleter::operator()(void* p) const {
 
 void* IWMap::allocate(size_t bytes) {
   pool_used = (pool_used + 7) & ~size_t(7);
-  if (pool.empty() || pool_used + bytes > POOL_CHUNK) {
-    pool.emplace_back(new unsigned char[POOL_CHUNK]());
+  if (pool.empty() || pool_used + bytes > pool_chunk) {
+    pool_chunk = pool.empty() ? POOL_FIRST_CHUNK : std::min(2 * pool_chunk, POOL_MAX_CHUNK);
+    void* chunk = std::calloc(pool_chunk, 1);
+    if (!chunk) throw GOutOfMemory(G_FILE, __LINE__);
+    pool.emplace_back(static_cast<unsigned char*>(chunk));
     pool_used = 0;
   }
   void* p = pool.back().get() + pool_used;

@@ -108,6 +108,7 @@ private:
   int bucket_count = 0;
 
   // Zero-filled storage of all buckets and tables, released with the map.
-  std::vector<std::unique_ptr<unsigned char[]>> pool;
+  std::vector<std::unique_ptr<unsigned char[], FreeDeleter>> pool;
   size_t pool_used = 0;
+  size_t pool_chunk = 0;
 };
