@@ -29,6 +29,7 @@ void IWMaskFill::fill(std::vector<int>& plane, int w, int h, const std::vector<u
     base.value[i] = visible ? plane[i] : 0.0;
   }
   if (!any_hidden) return;
+  // `base` is not used below: the pyramid grows and moves the levels.
 
   // Push: sums of values and weights over 2 x 2 cells up to a single sample.
   while (levels.back().w > 1 || levels.back().h > 1) {
@@ -85,5 +86,5 @@ void IWMaskFill::fill(std::vector<int>& plane, int w, int h, const std::vector<u
     lv.value.swap(filled);
   }
   for (size_t i = 0; i < plane.size(); i++)
-    if (hidden[i]) plane[i] = static_cast<int>(std::lround(base.value[i]));
+    if (hidden[i]) plane[i] = static_cast<int>(std::lround(levels[0].value[i]));
 }

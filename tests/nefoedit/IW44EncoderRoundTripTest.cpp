@@ -171,6 +171,9 @@ TEST(IW44EncoderRoundTrip, MaskedPixelsCostNothing) {
   // part still comes out right.
   const int w = 128, h = 96;
   GP<GPixmap> picture = make_picture(w, h, 11);
+  IW44EncoderSettings s = best(Chroma::Full);
+  size_t clean_size = 0;
+  for (const auto& c : IW44Encoder::encode(*picture, nullptr, s)) clean_size += c.size();
   GBitmap mask(h, w);
   uint32_t state = 1;
   for (int y = 20; y < 70; y++)
@@ -180,13 +183,13 @@ TEST(IW44EncoderRoundTrip, MaskedPixelsCostNothing) {
       const unsigned char v = static_cast<unsigned char>(state >> 24);
       (*picture)[y][x] = GPixel{v, static_cast<unsigned char>(255 - v), v};
     }
-  IW44EncoderSettings s = best(Chroma::Full);
   const auto plain = IW44Encoder::encode(*picture, nullptr, s);
   const auto masked = IW44Encoder::encode(*picture, &mask, s);
   size_t plain_size = 0, masked_size = 0;
   for (const auto& c : plain) plain_size += c.size();
   for (const auto& c : masked) masked_size += c.size();
-  EXPECT_LT(masked_size * 2, plain_size);
+  EXPECT_LT(masked_size * 10, clean_size * 11);
+  EXPECT_LT(masked_size * 3, plain_size * 2);
   GP<GPixmap> out = decode_chunks(masked)->get_pixmap();
   int worst = 0;
   for (int y = 0; y < h; y++)
