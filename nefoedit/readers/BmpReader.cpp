@@ -105,7 +105,7 @@ struct Field {
     shift = std::countr_zero(mask);
     uint32_t m = mask >> shift;
     bits = std::countr_one(m);
-    if ((m >> bits) != 0) G_THROW("BMP bit field masks are not contiguous");
+    if (bits < 32 && (m >> bits) != 0) G_THROW("BMP bit field masks are not contiguous");
     max = bits >= 32 ? 0xffffffffu : (1u << bits) - 1;
   }
   uint8_t get(uint32_t pixel) const {

@@ -167,6 +167,13 @@ TEST(BmpReader, DefectsGiveClearMessages) {
   // A delta that leaves the picture and runs past the row end are clipped.
   rle8.pixels = {0, 2, 200, 0, 9, 1, 0, 1};
   EXPECT_EQ(bmp_error(rle8.build()), "no error");
+  // A mask of all 32 bits is a valid (if odd) field.
+  Bmp full;
+  full.width = 1, full.height = 1, full.bits = 32, full.compression = 3;
+  full.masks = {0xffffffff, 0, 0xff};
+  full.pixels = {0, 0, 0, 0x80};
+  EXPECT_EQ(bmp_error(full.build()), "no error");
+  EXPECT_EQ(rgb(*bmp(full.build()), 0, 0), (std::array<int, 3>{128, 0, 0}));
 
   Bytes truncated = bmp24().build();
   truncated.resize(truncated.size() - 3);
