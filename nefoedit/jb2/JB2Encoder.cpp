@@ -45,6 +45,41 @@ MatchLimits limits_for(JB2Encoder::Mode mode) {
   return l;
 }
 
+// Shapes smaller than this in either direction (dots, specks, hair lines) are
+// not smoothed.
+constexpr int MIN_SMOOTHED = 4;
+
+// Replaces the shape by its smoothed form, cropped to its ink.
+void smooth_component(Component& c) {
+  GP<GBitmap> s = smooth_edges(*c.bits);
+  int top = -1, bottom = c.height, left = c.width, right = -1, black = 0;
+  for (int r = 0; r < c.height; ++r) {
+    const unsigned char* row = (*s)[r];
+    for (int x = 0; x < c.width; ++x) {
+      if (!row[x]) continue;
+      ++black;
+      top = std::max(top, r);
+      bottom = std::min(bottom, r);
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  if (black == 0) return; // keep the shape as it was
+  Component out = c;
+  out.left = c.left + left;
+  out.bottom = c.bottom + bottom;
+  out.width = right - left + 1;
+  out.height = top - bottom + 1;
+  out.black = black;
+  out.bits = new GBitmap(out.height, out.width);
+  for (int r = 0; r < out.height; ++r) {
+    const unsigned char* from = (*s)[bottom + r] + left;
+    unsigned char* to = (*out.bits)[r];
+    for (int x = 0; x < out.width; ++x) to[x] = from[x];
+  }
+  c = out;
+}
+
 // Splits components wider than MAX_PIECE into vertical strips.
 void split_wide(std::vector<Component>& comps) {
   const size_t n = comps.size();
@@ -85,10 +120,15 @@ JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, 
   if (page.get_grays() != 2) G_THROW("(JB2Encoder) The page is not a bilevel bitmap");
   Statistics stats;
   const bool lossy = mode != LOSSLESS;
-  GP<GBitmap> smoothed = lossy ? smooth_edges(page) : GP<GBitmap>();
-  std::vector<Component> comps = find_components(lossy ? *smoothed : page);
+  std::vector<Component> comps = find_components(page);
   stats.components = static_cast<int>(comps.size());
   std::vector<Component> regions = merge_halftone_regions(comps, page.columns(), page.rows());
+  if (lossy) {
+    // Halftone areas and dots keep their pixels; the other shapes lose their
+    // edge noise.
+    for (Component& c : comps)
+      if (c.width >= MIN_SMOOTHED && c.height >= MIN_SMOOTHED) smooth_component(c);
+  }
   comps.insert(comps.end(), regions.begin(), regions.end());
   split_wide(comps);
 
