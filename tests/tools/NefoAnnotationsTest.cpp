@@ -42,8 +42,24 @@ protected:
     return run;
   }
 
+  // Runs `nefo ARGS` and returns its exit status, with its output in `out`.
+  int nefo(const std::string& args, std::string* out = nullptr) const {
+    std::string command = std::string("'") + NEFO_TOOL_PATH + "' " + args + " >'" + dir +
+                          "/run.out' 2>'" + dir + "/run.err'";
+    int raw = std::system(command.c_str());
+    if (out) *out = slurp(dir + "/run.out");
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  std::string write_text(const std::string& name, const std::string& text) const {
+    std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    return "'" + dir + "/" + name + "'";
+  }
+  static bool have(const std::string& path) { return std::ifstream(path).good(); }
+
   std::string dir;
 };
+
+const std::string conformance = ORVEX_CONFORMANCE_DIR;
 
 } // namespace
 
@@ -88,4 +104,65 @@ TEST_F(NefoAnnotations, CheckOfEmptyTextAndParseErrors) {
     EXPECT_EQ(run.out, "") << c.text;
     EXPECT_EQ(run.err, c.message) << c.text;
   }
+}
+
+TEST_F(NefoAnnotations, SetThenReadGivesBackTheNewTextOfASinglePage) {
+  std::string page = conformance + "/bilevel.nefo";
+  if (!have(page)) GTEST_SKIP() << "conformance corpus not found at " << conformance;
+  std::string text;
+  ASSERT_EQ(nefo("annotations '" + page + "'", &text), 0);
+  EXPECT_EQ(text, "(background #ffffff) (zoom page) (mode bw) (maparea \"http://example.com/\" "
+                  "\"link\" (rect 10 10 50 20) (xor))");
+
+  const std::string fresh = "(zoom 75)\n(maparea \"http://a/\" \"\" (oval 1 2 30 40) (none))";
+  std::string out = dir + "/out.nefo";
+  ASSERT_EQ(nefo("annotations '" + page + "' --set " + write_text("new.txt", fresh) + " -o '" +
+                 out + "'"),
+            0);
+  ASSERT_EQ(nefo("annotations '" + out + "'", &text), 0);
+  EXPECT_EQ(text, fresh);
+  // The new chunk sits right after INFO.
+  std::string tree;
+  ASSERT_EQ(nefo("info '" + out + "'", &tree), 0);
+  EXPECT_NE(tree.find("  INFO size=9 offset=16\n  ANTa size="), std::string::npos) << tree;
+
+  // Empty text removes the annotation chunk altogether.
+  std::string cleared = dir + "/cleared.nefo";
+  ASSERT_EQ(nefo("annotations '" + out + "' --set " + write_text("empty.txt", "") + " -o '" +
+                 cleared + "'"),
+            0);
+  ASSERT_EQ(nefo("info '" + cleared + "'", &tree), 0);
+  EXPECT_EQ(tree.find("ANTa"), std::string::npos) << tree;
+  ASSERT_EQ(nefo("annotations '" + cleared + "'", &text), 0);
+  EXPECT_EQ(text, "");
+}
+
+TEST_F(NefoAnnotations, SetOnABundlePageLeavesTheOtherPagesAlone) {
+  std::string bundle = conformance + "/bench/bundle50.nefo";
+  if (!have(bundle)) GTEST_SKIP() << "conformance corpus not found at " << conformance;
+  std::string out = dir + "/bundle.nefo";
+  ASSERT_EQ(nefo("annotations '" + bundle + "' --page 3 --set " +
+                 write_text("t.txt", "(mode fore)") + " -o '" + out + "'"),
+            0);
+  std::string text, before, after;
+  ASSERT_EQ(nefo("annotations '" + out + "' --page 3", &text), 0);
+  EXPECT_EQ(text, "(mode fore)");
+  for (int page : {1, 2, 4, 50}) {
+    std::string p = " --page " + std::to_string(page);
+    ASSERT_EQ(nefo("render '" + bundle + "'" + p + " -o '" + dir + "/a.pgm'"), 0);
+    ASSERT_EQ(nefo("render '" + out + "'" + p + " -o '" + dir + "/b.pgm'"), 0);
+    EXPECT_EQ(slurp(dir + "/a.pgm"), slurp(dir + "/b.pgm")) << "page " << page;
+  }
+}
+
+TEST_F(NefoAnnotations, TextThatDoesNotParseIsRefusedAndNothingIsWritten) {
+  std::string page = conformance + "/bilevel.nefo";
+  if (!have(page)) GTEST_SKIP() << "conformance corpus not found at " << conformance;
+  std::string out = dir + "/out.nefo";
+  EXPECT_EQ(nefo("annotations '" + page + "' --set " + write_text("bad.txt", "(zoom") + " -o '" +
+                 out + "'"),
+            1);
+  EXPECT_FALSE(have(out));
+  EXPECT_EQ(nefo("annotations '" + page + "' --page 2"), 1);
+  EXPECT_EQ(nefo("annotations '" + page + "' --set x"), 2); // --set without -o
 }

@@ -35,6 +35,12 @@ GP<NefoImage> PageLoader::load(int page, std::string& error) {
   return nullptr;
 }
 
+int PageLoader::page_count() {
+  std::string ignored;
+  load(0, ignored);
+  return doc->get_pages_num();
+}
+
 bool PageLoader::notify_error(const char* message, const GURL&) {
   std::lock_guard<std::mutex> guard(mutex);
   if (first_error.empty()) first_error = message;

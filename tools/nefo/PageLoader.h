@@ -19,6 +19,9 @@ public:
   // The decoded page (from 0); null when its decoding failed, with the
   // library's message in `error`.
   GP<NefoImage> load(int page, std::string& error);
+  // The number of pages. A bundle's page list comes with its first page, so
+  // that page is decoded first.
+  int page_count();
 
   bool notify_error(const char* message, const GURL& url) override;
   void notify_page_decoded(int page) override;

@@ -1,33 +1,130 @@
-// nefo annotations --check: parses annotation text from standard input and
-// prints what the page annotation layer reads from it.
+// nefo annotations: prints or replaces the annotation text of a page, and
+// --check parses annotation text from standard input and prints what the
+// page annotation layer reads from it.
 #include "commands.h"
 
 #include "NefoAnt.h"
+#include "PageLoader.h"
 #include "core/GException.h"
+#include "io/AtomicFileWriter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
 void annotations_usage() {
-  std::printf("usage: nefo annotations --check\n\n"
-              "Reads annotation text on standard input. When it parses, prints the parsed\n"
-              "objects, a line \"--\", the background, zoom, mode and align settings, and\n"
-              "one \"maparea\" line per readable map area; otherwise prints the parse error\n"
-              "on standard error and exits with status 1.\n");
+  std::printf("usage: nefo annotations FILE [--page N]\n"
+              "       nefo annotations FILE [--page N] --set TEXTFILE -o OUT\n"
+              "       nefo annotations --check\n\n"
+              "The first form prints the annotation text of a page (from 1; default 1).\n"
+              "The second stores the text of TEXTFILE ('-' for standard input) as the\n"
+              "page's annotations and writes the document to OUT.\n\n"
+              "--check reads annotation text on standard input. When it parses, prints the\n"
+              "parsed objects, a line \"--\", the background, zoom, mode and align settings,\n"
+              "and one \"maparea\" line per readable map area; otherwise prints the parse\n"
+              "error on standard error and exits with status 1.\n");
 }
 
 namespace {
 
-bool read_stdin(std::string& text) {
+bool read_all(std::FILE* in, std::string& text) {
   char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) {
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
     text.append(buf, n);
     if (text.size() > 0x7FFFFFFF) return false;
   }
-  return !std::ferror(stdin);
+  return !std::ferror(in);
+}
+
+bool read_stdin(std::string& text) {
+  return read_all(stdin, text);
+}
+
+struct FileOptions {
+  std::string file, set_from, out;
+  int page = 1;
+};
+
+// Returns an error text, empty on success.
+std::string parse_file_options(int argc, char** argv, FileOptions& o) {
+  for (int i = 0; i < argc; ++i) {
+    std::string a = argv[i];
+    bool has_value = i + 1 < argc;
+    if (a == "--page" && has_value) {
+      char* end = nullptr;
+      long v = std::strtol(argv[++i], &end, 10);
+      if (*end || v < 1 || v > 1000000) return "--page needs a page number from 1";
+      o.page = static_cast<int>(v);
+    } else if (a == "--set" && has_value) {
+      o.set_from = argv[++i];
+    } else if (a == "-o" && has_value) {
+      o.out = argv[++i];
+    } else if (!a.empty() && a[0] != '-' && o.file.empty()) {
+      o.file = a;
+    } else {
+      return "unexpected argument '" + a + "' (see 'nefo annotations --help')";
+    }
+  }
+  if (o.file.empty()) return "no document given (see 'nefo annotations --help')";
+  if (o.set_from.empty() != o.out.empty()) return "--set and -o go together";
+  return "";
+}
+
+int print_or_set(const FileOptions& o) {
+  try {
+    PageLoader loader(o.file);
+    GP<NefoDocument> doc = loader.document();
+    if (o.page > loader.page_count()) {
+      nefo_error("no such page");
+      return 1;
+    }
+    std::string error;
+    GP<NefoImage> image = loader.load(o.page - 1, error);
+    if (!image) {
+      nefo_error(error.c_str());
+      return 1;
+    }
+    if (o.set_from.empty()) {
+      GString text = image->get_annotation();
+      std::fwrite(text.c_str(), 1, static_cast<size_t>(text.length()), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    std::string text;
+    std::FILE* in = o.set_from == "-" ? stdin : std::fopen(o.set_from.c_str(), "rb");
+    if (!in) {
+      nefo_error(("cannot open '" + o.set_from + "': " + std::strerror(errno)).c_str());
+      return 1;
+    }
+    bool read_ok = read_all(in, text);
+    if (in != stdin) std::fclose(in);
+    if (!read_ok) {
+      nefo_error(("cannot read '" + o.set_from + "'").c_str());
+      return 1;
+    }
+    // Refuse text the page decoder would not read back.
+    NefoAnt check;
+    check.parse(text.data(), static_cast<int>(text.size()));
+    image->set_annotation(GString(text.data(), static_cast<int>(text.size())));
+    GP<GCArray> bytes;
+    if (doc->is_bundle()) {
+      bytes = doc->get_document_data(true);
+    } else {
+      GP<NefoFile> file = doc->get_file(doc->page_to_url(o.page - 1));
+      if (!file) G_THROW("The page's file is not known to the document.");
+      bytes = file->get_data(true);
+    }
+    write_file_atomically(o.out.c_str(), bytes->data(), bytes->size());
+    return 0;
+  } catch (const GException& ex) {
+    nefo_error(ex.get_message());
+  } catch (const std::bad_alloc&) {
+    nefo_error(GException::outofmemory);
+  }
+  return 1;
 }
 
 int check() {
@@ -79,6 +176,11 @@ int annotations_command(int argc, char** argv) {
     return 0;
   }
   if (argc == 1 && std::strcmp(argv[0], "--check") == 0) return check();
-  nefo_error("usage: nefo annotations --check");
-  return 2;
+  FileOptions options;
+  std::string error = parse_file_options(argc, argv, options);
+  if (!error.empty()) {
+    nefo_error(error.c_str());
+    return 2;
+  }
+  return print_or_set(options);
 }

@@ -197,7 +197,7 @@ int render_command(int argc, char** argv) {
   try {
     PageLoader loader(o.file);
     GP<NefoDocument> doc = loader.document();
-    if (o.page > doc->get_pages_num()) {
+    if (o.page > loader.page_count()) {
       nefo_error(("the document has " + std::to_string(doc->get_pages_num()) + " page(s)").c_str());
       return 2;
     }
