@@ -25,10 +25,10 @@ struct Tables {
 
 } // namespace
 
-GP<GBitmap> smooth_edges(const GBitmap& page) {
+GP<GBitmap> smooth_edges(const GBitmap& bits) {
   static const Tables tables;
-  const int rows = page.rows(), columns = page.columns();
-  GP<GBitmap> in = new GBitmap(page, 1);
+  const int rows = bits.rows(), columns = bits.columns();
+  GP<GBitmap> in = new GBitmap(bits, 1);
   GP<GBitmap> out = new GBitmap(rows, columns);
   // Ink in each column of the three rows around the current one, with a zero
   // on either side: white areas are skipped quickly.

@@ -6,9 +6,9 @@
 #include "core/GSmartPointer.h"
 #include "image/GBitmap.h"
 
-// A smoothed copy of a bilevel page (non-zero pixels are black). A pixel
+// A smoothed copy of a bilevel bitmap (non-zero pixels are black). A pixel
 // changes colour when at least three of its four direct neighbours have the
 // other colour and its neighbours of its own colour form one connected arc
 // around it (so no shape is split or joined, no hole opened or closed).
 // Isolated pixels are kept.
-GP<GBitmap> smooth_edges(const GBitmap& page);
+GP<GBitmap> smooth_edges(const GBitmap& bits);

@@ -15,8 +15,9 @@ public:
     // Decodes to exactly the page: repeated shapes are copied, near repeats
     // coded as refinements of the library shape.
     LOSSLESS,
-    // Near repeats whose differences are thin edge noise are drawn with the
-    // library shape (substitution); others refined or coded anew.
+    // Shapes (not dots, not halftone areas) lose one-pixel edge noise first;
+    // near repeats whose differences are thin edge noise are then drawn with
+    // the library shape (substitution), others refined or coded anew.
     LOSSY,
     // As LOSSY with looser thresholds.
     AGGRESSIVE,
