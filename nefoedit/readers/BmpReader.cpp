@@ -147,8 +147,9 @@ void read_rle(StreamReader& r, const Header& h, const Palette& pal, PixelImage& 
   const bool four = h.compression == BI_RLE4;
   const int w = h.width, ht = h.height;
   // Pixels the data skip keep palette entry 0.
-  for (int y = 0; y < ht; ++y)
-    for (int x = 0; x < w; ++x) put_index(pal, grey, image.stored_row(y), x, 0);
+  for (int x = 0; x < w; ++x) put_index(pal, grey, image.stored_row(0), x, 0);
+  for (int y = 1; y < ht; ++y)
+    std::memcpy(image.stored_row(y), image.stored_row(0), (size_t)image.bytes_per_row());
   int x = 0, y = 0; // y counts stored rows
   auto put = [&](int index) {
     if (x < w && y < ht) put_index(pal, grey, image.stored_row(y), x, index);

@@ -89,8 +89,9 @@ GP<PixelImage> giftopixel(ByteStream& in) {
     else
       row[3 * x] = c.Red, row[3 * x + 1] = c.Green, row[3 * x + 2] = c.Blue;
   };
-  for (int y = 0; y < image->height(); ++y)
-    for (int x = 0; x < image->width(); ++x) put(image->row(y), x, background);
+  for (int x = 0; x < image->width(); ++x) put(image->row(0), x, background);
+  for (int y = 1; y < image->height(); ++y)
+    std::memcpy(image->row(y), image->row(0), (size_t)image->bytes_per_row());
 
   std::vector<GifPixelType> line(desc.Width);
   auto read_row = [&](int y) {
