@@ -192,9 +192,11 @@ std::vector<IW44Encoder::Chunk> encode_planes(Planes& p, const IW44EncoderSettin
 
 int IW44EncoderSettings::slices_for_quality(int quality) {
   const int q = std::clamp(quality, 20, 100);
-  // Calibrated on photographs: 75 gives about the size of a good JPEG, 100
-  // reaches the finest planes (every pixel within a few levels).
-  return 60 + (q - 20) * 110 / 80;
+  // Calibrated on photographs: 75 gives about the size of a good JPEG at its
+  // usual setting (with a higher fidelity); 100 reaches the finest planes,
+  // every pixel within a few levels.
+  if (q <= 75) return 80 + (q - 20) * 26 / 55;
+  return 106 + (q - 75) * 64 / 25;
 }
 
 IW44EncoderSettings IW44EncoderSettings::for_photo(int quality, int color_flags) {
