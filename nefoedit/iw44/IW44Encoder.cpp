@@ -105,73 +105,67 @@ std::vector<int> plan_chunks(const IW44EncoderSettings& s) {
   return chunks;
 }
 
-std::vector<IW44Encoder::Chunk> encode_planes(Planes& p, const IW44EncoderSettings& settings) {
-  check_settings(settings);
-  const bool gray = p.gray;
-  const bool half =
-      !gray && settings.minor >= 2 && settings.chroma == IW44EncoderSettings::Chroma::Half;
-  int delay = 0;
-  if (!gray && settings.minor >= 2)
-    delay = settings.chroma_delay >= 0 ? settings.chroma_delay : (half ? 10 : 0);
+struct Layout {
+  bool gray = false, half = false;
+  int delay = 0, minor = 2;
+};
 
-  if (p.any_hidden) {
-    IWMaskFill::fill(p.y, p.w, p.h, p.hidden);
-    if (!gray) {
-      IWMaskFill::fill(p.cb, p.w, p.h, p.hidden);
-      IWMaskFill::fill(p.cr, p.w, p.h, p.hidden);
-    }
-  }
+struct Coefficients {
+  std::vector<short> y, cb, cr;
+};
 
+// Codes the slices of `plan`, at most `limit` of them in all (stopping
+// earlier when the components have nothing more to code). `sizes` receives
+// the estimated bytes of the payloads after each slice.
+std::vector<IW44Encoder::Chunk> code_slices(const Planes& p, const Layout& l,
+                                            const Coefficients& coeffs,
+                                            const std::vector<int>& plan, int limit,
+                                            std::vector<long long>* sizes) {
   IWMap ymap(p.w, p.h);
-  IWComponentEncoder yenc(ymap, IWForwardTransform::block_coefficients(p.y, p.w, p.h, false));
+  IWComponentEncoder yenc(ymap, coeffs.y);
   std::unique_ptr<IWMap> cbmap, crmap;
   std::unique_ptr<IWComponentEncoder> cbenc, crenc;
-  if (!gray) {
+  if (!l.gray) {
     cbmap = std::make_unique<IWMap>(p.w, p.h);
     crmap = std::make_unique<IWMap>(p.w, p.h);
-    cbenc = std::make_unique<IWComponentEncoder>(
-        *cbmap, IWForwardTransform::block_coefficients(p.cb, p.w, p.h, half));
-    crenc = std::make_unique<IWComponentEncoder>(
-        *crmap, IWForwardTransform::block_coefficients(p.cr, p.w, p.h, half));
+    cbenc = std::make_unique<IWComponentEncoder>(*cbmap, coeffs.cb);
+    crenc = std::make_unique<IWComponentEncoder>(*crmap, coeffs.cr);
   }
 
-  const std::vector<int> plan = plan_chunks(settings);
   std::vector<IW44Encoder::Chunk> chunks;
   long long bytes = 0;
   int slices_done = 0;
   bool finished = false;
-  for (size_t c = 0; c < plan.size() && !finished; c++) {
+  for (size_t c = 0; c < plan.size() && !finished && slices_done < limit; c++) {
     IW44Encoder::Chunk header;
     header.push_back(static_cast<uint8_t>(c));
     header.push_back(0); // slice count, known at the end
     if (c == 0) {
-      header.push_back(gray ? 0x81 : 0x01);
-      header.push_back(static_cast<uint8_t>(settings.minor));
+      header.push_back(l.gray ? 0x81 : 0x01);
+      header.push_back(static_cast<uint8_t>(l.minor));
       header.push_back(static_cast<uint8_t>(p.w >> 8));
       header.push_back(static_cast<uint8_t>(p.w));
       header.push_back(static_cast<uint8_t>(p.h >> 8));
       header.push_back(static_cast<uint8_t>(p.h));
-      if (settings.minor >= 2)
-        header.push_back(gray ? 0 : static_cast<uint8_t>((delay & 0x7F) | (half ? 0 : 0x80)));
+      if (l.minor >= 2)
+        header.push_back(l.gray ? 0 : static_cast<uint8_t>((l.delay & 0x7F) | (l.half ? 0 : 0x80)));
     }
     MemoryByteStream data;
     int n = 0;
     {
       ZPCodec zp(data, true);
-      while (n < plan[c]) {
+      while (n < plan[c] && slices_done < limit) {
         int flag = yenc.encode_slice(zp);
-        if (!gray && delay <= slices_done) {
+        if (!l.gray && l.delay <= slices_done) {
           flag |= cbenc->encode_slice(zp);
           flag |= crenc->encode_slice(zp);
         }
         slices_done += 1;
         n += 1;
+        // The coder holds back a few bytes: count them as written.
+        if (sizes)
+          sizes->push_back(bytes + static_cast<long long>(header.size()) + data.size() + 4);
         if (!flag) {
-          finished = true;
-          break;
-        }
-        if (settings.target_bytes > 0 &&
-            bytes + static_cast<long long>(header.size()) + data.size() >= settings.target_bytes) {
           finished = true;
           break;
         }
@@ -186,6 +180,55 @@ std::vector<IW44Encoder::Chunk> encode_planes(Planes& p, const IW44EncoderSettin
     chunks.push_back(std::move(header));
   }
   return chunks;
+}
+
+long long total_size(const std::vector<IW44Encoder::Chunk>& chunks) {
+  long long n = 0;
+  for (const auto& c : chunks) n += static_cast<long long>(c.size());
+  return n;
+}
+
+std::vector<IW44Encoder::Chunk> encode_planes(Planes& p, const IW44EncoderSettings& settings) {
+  check_settings(settings);
+  Layout l;
+  l.gray = p.gray;
+  l.minor = settings.minor;
+  l.half = !l.gray && settings.minor >= 2 && settings.chroma == IW44EncoderSettings::Chroma::Half;
+  if (!l.gray && settings.minor >= 2)
+    l.delay = settings.chroma_delay >= 0 ? settings.chroma_delay : (l.half ? 10 : 0);
+
+  if (p.any_hidden) {
+    IWMaskFill::fill(p.y, p.w, p.h, p.hidden);
+    if (!l.gray) {
+      IWMaskFill::fill(p.cb, p.w, p.h, p.hidden);
+      IWMaskFill::fill(p.cr, p.w, p.h, p.hidden);
+    }
+  }
+  Coefficients coeffs;
+  coeffs.y = IWForwardTransform::block_coefficients(p.y, p.w, p.h, false);
+  if (!l.gray) {
+    coeffs.cb = IWForwardTransform::block_coefficients(p.cb, p.w, p.h, l.half);
+    coeffs.cr = IWForwardTransform::block_coefficients(p.cr, p.w, p.h, l.half);
+  }
+
+  const std::vector<int> plan = plan_chunks(settings);
+  int total = 0;
+  for (int n : plan) total += n;
+  if (settings.target_bytes <= 0) return code_slices(p, l, coeffs, plan, total, nullptr);
+
+  // A size target: a first pass measures the size after each slice, the
+  // second codes the slices that fit (at least one), and gives up slices
+  // while the exact size is still above the target.
+  std::vector<long long> sizes;
+  std::vector<IW44Encoder::Chunk> chunks = code_slices(p, l, coeffs, plan, total, &sizes);
+  if (total_size(chunks) <= settings.target_bytes) return chunks;
+  int limit = 1;
+  while (limit < static_cast<int>(sizes.size()) && sizes[limit] <= settings.target_bytes) limit++;
+  for (;;) {
+    chunks = code_slices(p, l, coeffs, plan, limit, nullptr);
+    if (limit <= 1 || total_size(chunks) <= settings.target_bytes) return chunks;
+    limit--;
+  }
 }
 
 } // namespace

@@ -29,8 +29,9 @@ struct IW44EncoderSettings {
   // Slices of each chunk; when empty, the slices of `quality` are split
   // into chunks ending at slices 74, 89 and 99, the rest in a last chunk.
   std::vector<int> chunk_slices;
-  // When above 0: coding stops as soon as the payloads reach this many bytes
-  // (the slice limit still applies).
+  // When above 0: the payloads stay within this many bytes; coding stops at
+  // the last slice that fits (at least one slice is coded; the slice limit
+  // still applies).
   int target_bytes = 0;
   // Format minor version 0..2; below 2 the chrominance is full resolution
   // with no delay, whatever was asked.
@@ -43,6 +44,8 @@ struct IW44EncoderSettings {
   static int slices_for_quality(int quality);
 };
 
+// The payloads returned are those of the chunks of a stand-alone image and
+// equally the BG44 (background) or FG44 (foreground) chunks of a page.
 class IW44Encoder {
 public:
   using Chunk = std::vector<uint8_t>;

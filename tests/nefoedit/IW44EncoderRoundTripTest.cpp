@@ -212,8 +212,8 @@ TEST(IW44EncoderRoundTrip, TargetSizeStopsTheCoding) {
     const auto chunks = IW44Encoder::encode(*picture, nullptr, s);
     size_t size = 0;
     for (const auto& c : chunks) size += c.size();
-    EXPECT_GE(size, static_cast<size_t>(target)) << target;
-    EXPECT_LE(size, static_cast<size_t>(target) * 11 / 10 + 64) << target;
+    EXPECT_LE(size, static_cast<size_t>(target)) << target;
+    EXPECT_GE(size, static_cast<size_t>(target) * 3 / 4) << target;
     EXPECT_GT(compare(*picture, *decode_chunks(chunks)->get_pixmap()).psnr, 20.0);
   }
 }
