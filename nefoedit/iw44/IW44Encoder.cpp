@@ -3,6 +3,7 @@
 #include "codec/IWMap.h"
 #include "codec/ZPCodec.h"
 #include "core/GException.h"
+#include "core/GLimits.h"
 #include "image/GBitmap.h"
 #include "image/GPixmap.h"
 #include "io/IFFByteStream.h"
@@ -35,6 +36,9 @@ void check_size(int w, int h) {
 
 Planes make_planes(int w, int h, bool gray) {
   check_size(w, h);
+  // The largest working set: three int planes, the blocked transform buffer
+  // and the coefficients of three components.
+  g_check_allocation(static_cast<long long>(w) * h * (gray ? 1 : 3) * 10);
   Planes p;
   p.w = w;
   p.h = h;
