@@ -120,11 +120,13 @@ struct Coefficients {
 
 // Codes the slices of `plan`, at most `limit` of them in all (stopping
 // earlier when the components have nothing more to code). `sizes` receives
-// the estimated bytes of the payloads after each slice.
+// the estimated bytes of the payloads after each slice; coding stops once
+// that estimate passes `stop_above` (when above 0).
 std::vector<IW44Encoder::Chunk> code_slices(const Planes& p, const Layout& l,
                                             const Coefficients& coeffs,
                                             const std::vector<int>& plan, int limit,
-                                            std::vector<long long>* sizes) {
+                                            std::vector<long long>* sizes,
+                                            long long stop_above = 0) {
   IWMap ymap(p.w, p.h);
   IWComponentEncoder yenc(ymap, coeffs.y);
   std::unique_ptr<IWMap> cbmap, crmap;
@@ -169,7 +171,7 @@ std::vector<IW44Encoder::Chunk> code_slices(const Planes& p, const Layout& l,
         // The coder holds back a few bytes: count them as written.
         if (sizes)
           sizes->push_back(bytes + static_cast<long long>(header.size()) + data.size() + 4);
-        if (!flag) {
+        if (!flag || (stop_above > 0 && sizes && sizes->back() > stop_above)) {
           finished = true;
           break;
         }
@@ -224,8 +226,10 @@ std::vector<IW44Encoder::Chunk> encode_planes(Planes& p, const IW44EncoderSettin
   // second codes the slices that fit (at least one), and gives up slices
   // while the exact size is still above the target.
   std::vector<long long> sizes;
-  std::vector<IW44Encoder::Chunk> chunks = code_slices(p, l, coeffs, plan, total, &sizes);
-  if (total_size(chunks) <= settings.target_bytes) return chunks;
+  std::vector<IW44Encoder::Chunk> chunks =
+      code_slices(p, l, coeffs, plan, total, &sizes, settings.target_bytes);
+  if (sizes.back() <= settings.target_bytes && total_size(chunks) <= settings.target_bytes)
+    return chunks;
   int limit = 1;
   while (limit < static_cast<int>(sizes.size()) && sizes[limit] <= settings.target_bytes) limit++;
   for (;;) {
