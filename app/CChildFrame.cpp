@@ -3,12 +3,25 @@
 #include "CNefoeditDoc.h"
 #include "ToolbarIcons.h"
 
+#include <QCloseEvent>
+
 CChildFrame::CChildFrame(CNefoeditDoc* document, QWidget* view, QWidget* parent)
     : QMdiSubWindow(parent), doc(document) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWidget(view);
   setWindowTitle(doc->GetTitle());
   setWindowIcon(QIcon(program_picture(16)));
+  connect(doc, &CNefoeditDoc::state_changed, this,
+          [this] { setWindowTitle(doc->GetTitle() + (doc->IsModified() ? " *" : "")); });
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+  if (!doc->SaveModified()) {
+    event->ignore();
+    return;
+  }
+  doc->OnCloseDocument();
+  QMdiSubWindow::closeEvent(event);
 }
 
 CChildFrame::~CChildFrame() {

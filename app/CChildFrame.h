@@ -15,6 +15,10 @@ public:
 
   CNefoeditDoc* document() const { return doc; }
 
+protected:
+  // Asks about unsaved changes; Cancel or a failed save keeps the window.
+  void closeEvent(QCloseEvent* event) override;
+
 private:
   CNefoeditDoc* doc;
 };

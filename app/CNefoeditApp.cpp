@@ -4,6 +4,7 @@
 #include "CChildFrame.h"
 #include "CMainFrame.h"
 #include "CNefoeditDoc.h"
+#include "CNefoeditView.h"
 #include "ToolbarIcons.h"
 #include "core/CommandIds.h"
 #include "core/OpenCommand.h"
@@ -170,14 +171,7 @@ bool CNefoeditApp::open_document(const QString& given_path) {
     return false;
   }
 
-  // Until the page view exists, the window lists the document's chunks.
-  auto* view = new QPlainTextEdit;
-  view->setObjectName("chunk_tree_view");
-  view->setReadOnly(true);
-  view->setLineWrapMode(QPlainTextEdit::NoWrap);
-  view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  view->setPlainText(doc->chunk_tree());
-
+  auto* view = new CNefoeditView(doc);
   auto* frame = new CChildFrame(doc, view);
   main->mdi_area()->addSubWindow(frame);
   frame->resize(480, 360);

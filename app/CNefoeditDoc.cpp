@@ -1,15 +1,49 @@
 #include "CNefoeditDoc.h"
 
+#include "AnnotationText.h"
+#include "CMainFrame.h"
 #include "CNefoeditApp.h"
+#include "DocReceiver.h"
 #include "core/DocumentFile.h"
 #include "core/OpenDispatch.h"
+#include "core/PageSettingCodes.h"
+#include "core/SafeFileWrite.h"
+#include "document/NefoFile.h"
+#include "io/GOS.h"
 #include "io/StdioByteStream.h"
 
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 
-CNefoeditDoc::CNefoeditDoc() = default;
-CNefoeditDoc::~CNefoeditDoc() = default;
+namespace {
+QWidget* dialog_owner() {
+  CNefoeditApp* app = CNefoeditApp::instance();
+  return app ? static_cast<QWidget*>(app->main_window()) : nullptr;
+}
+
+bool slide_show_running() {
+  CNefoeditApp* app = CNefoeditApp::instance();
+  return app && app->state().slide_show_active;
+}
+
+GString to_gstring(const QString& text) {
+  return GString(text.toUtf8().constData());
+}
+
+QString from_gstring(const GString& text) {
+  return QString::fromUtf8(static_cast<const char*>(text));
+}
+} // namespace
+
+CNefoeditDoc::CNefoeditDoc()
+    : startup_zoom(page_codes::kZoomDefault), startup_mode(page_codes::kModeDefault),
+      receiver(std::make_unique<DocReceiver>(this)) {}
+
+CNefoeditDoc::~CNefoeditDoc() {
+  OnCloseDocument();
+}
 
 bool CNefoeditDoc::OnOpenDocument(const QString& path) {
   const QByteArray local = QFile::encodeName(path);
@@ -19,12 +53,240 @@ bool CNefoeditDoc::OnOpenDocument(const QString& path) {
     path_name = path;
     title = QFileInfo(path).fileName();
     if (!is_nefo_file_name(local.toStdString())) G_THROW("Open non Nefo files using Orvex menu");
-    GP<DataPool> data = read_into_pool(file);
-    tree_text = QString::fromUtf8(list_document_chunks(data).c_str());
-    pool = data;
+    pool = read_into_pool(file);
+    tree_text = QString::fromUtf8(list_document_chunks(pool).c_str());
+    const GURL url = GOS::file_to_url(GOS::absolute_path(local.constData()));
+    model = NefoDocument::create(url, pool);
+    model->attach(receiver.get());
+    has_file = true;
+    set_current_image(model->get_page(0));
+    // The first page may have decoded before the receiver knew it.
+    if (NefoFile* owner = image ? image->owner_file.load() : nullptr)
+      if (owner->get_flags() & NefoFile::DECODE_OK) page_decoded(0, image);
+    emit layout_changed();
+    return true;
+  } catch (const GException& e) {
+    OnCloseDocument();
+    show_error(QString::fromUtf8(e.get_message()));
+  }
+  return false;
+}
+
+void CNefoeditDoc::OnCloseDocument() {
+  if (model) {
+    // Calls in progress finish before detach returns; later ones never come.
+    model->detach(receiver.get());
+    receiver->set_current(nullptr, nullptr);
+    model->stop(false);
+  }
+  model = nullptr;
+  pool = nullptr;
+  image = nullptr;
+  loaded = false;
+}
+
+void CNefoeditDoc::set_current_image(const GP<NefoImage>& next) {
+  image = next;
+  receiver->set_current(model, next);
+}
+
+void CNefoeditDoc::SetModifiedFlag(bool on) {
+  if (modified == on) return;
+  modified = on;
+  emit state_changed();
+}
+
+void CNefoeditDoc::go_to_page(int number) {
+  if (!model || number < 1 || number > pages) return;
+  store_annotations();
+  current = number;
+  loaded = false;
+  areas.empty();
+  edits.reset("");
+  set_current_image(model->get_page(number - 1));
+  emit page_changed();
+  emit state_changed();
+  NefoFile* owner = image ? image->owner_file.load() : nullptr;
+  if (owner && (owner->get_flags() & NefoFile::DECODE_OK)) page_decoded(number - 1, image);
+}
+
+void CNefoeditDoc::page_decoded(int number, const GP<NefoImage>& decoded) {
+  if (!model || decoded != image) return; // closed, or another page is shown now
+  pages = model->get_pages_num();
+  NefoFile* owner = image->owner_file.load();
+  if (owner) {
+    const int shown = model->url_to_page(owner->get_url());
+    if (shown >= 0) current = shown + 1;
+  }
+  if (number != current - 1) return;
+  read_annotations(true, true, true);
+  emit state_changed();
+  emit page_loaded(current);
+}
+
+void CNefoeditDoc::page_failed(int number, const GP<NefoImage>& failed) {
+  if (!model || failed != image) return;
+  emit page_load_failed(number + 1);
+  QMessageBox::critical(dialog_owner(), "Error",
+                        QString("Failed to decode page %1").arg(number + 1));
+}
+
+void CNefoeditDoc::page_progress(const GP<NefoImage>& decoding) {
+  if (!model || decoding != image) return;
+  emit picture_changed();
+}
+
+QString CNefoeditDoc::build_annotation_text() const {
+  if (!image) return QString();
+  AnnotationSettings settings;
+  settings.background = page_codes::swap_colour(background);
+  settings.zoom = page_codes::zoom_to_annotation(startup_zoom);
+  settings.mode = page_codes::mode_to_annotation(startup_mode);
+  settings.align_h = page_codes::align_h_to_annotation(align_h);
+  settings.align_v = page_codes::align_v_to_annotation(align_v);
+  return from_gstring(::build_annotation_text(image->get_annotation(), settings, areas));
+}
+
+void CNefoeditDoc::read_annotations(bool refresh, bool relayout, bool reset_views) {
+  if (!image) return;
+  AnnotationSettings settings;
+  settings.zoom = page_codes::zoom_to_annotation(startup_zoom);
+  settings.mode = page_codes::mode_to_annotation(startup_mode);
+  settings.align_h = page_codes::align_h_to_annotation(align_h);
+  settings.align_v = page_codes::align_v_to_annotation(align_v);
+  GList<GP<MapArea>> read;
+  try {
+    load_annotation_text(image->get_annotation(), settings, read);
+  } catch (const GException&) {
+    // Text that does not parse: shown without hyperlinks, never rewritten.
+    loaded = false;
+    areas.empty();
+    edits.reset("");
+    if (refresh) emit relayout ? layout_changed() : picture_changed();
+    return;
+  }
+  background = page_codes::swap_colour(settings.background);
+  startup_zoom = page_codes::zoom_from_annotation(settings.zoom, page_codes::kZoomDefault);
+  startup_mode = page_codes::mode_from_annotation(settings.mode, page_codes::kModeDefault);
+  align_h = page_codes::align_h_from_annotation(settings.align_h, align_h);
+  align_v = page_codes::align_v_from_annotation(settings.align_v, align_v);
+  areas = read;
+  if (!loaded) {
+    loaded = true;
+    loaded_text = build_annotation_text();
+    reset_history();
+  }
+  if (!refresh) return;
+  if (reset_views) emit page_changed();
+  if (relayout)
+    emit layout_changed();
+  else
+    emit picture_changed();
+}
+
+void CNefoeditDoc::reset_history() {
+  edits.reset(image ? static_cast<const char*>(image->get_annotation()) : "");
+  emit state_changed();
+}
+
+void CNefoeditDoc::record_edit(const QString& description, int kind) {
+  if (!loaded) return;
+  const QByteArray text = build_annotation_text().toUtf8();
+  edits.push(description.toUtf8().constData(), text.constData(), kind);
+  image->set_annotation(GString(text.constData()));
+  SetModifiedFlag(true);
+  emit state_changed();
+}
+
+void CNefoeditDoc::undo(int steps) {
+  if (!loaded || steps < 1 || edits.undo_count() < steps) return;
+  int kind = 0;
+  for (int i = 0; i < steps; ++i) kind |= edits.undo_kind(i);
+  image->set_annotation(edits.undo(steps - 1));
+  read_annotations(kind != 0, kind == 3, false);
+  SetModifiedFlag(true);
+  emit state_changed();
+}
+
+void CNefoeditDoc::redo(int steps) {
+  if (!loaded || steps < 1 || edits.redo_count() < steps) return;
+  int kind = 0;
+  for (int i = 0; i < steps; ++i) kind |= edits.redo_kind(i);
+  image->set_annotation(edits.redo(steps - 1));
+  read_annotations(kind != 0, kind == 3, false);
+  SetModifiedFlag(true);
+  emit state_changed();
+}
+
+void CNefoeditDoc::store_annotations() {
+  if (!image || !loaded) return;
+  const QString text = build_annotation_text();
+  if (text == loaded_text && image->annotations_changed.load() == 0) return;
+  image->set_annotation(to_gstring(text));
+}
+
+void CNefoeditDoc::write_document(const QString& path) {
+  if (!model) G_THROW("The document is closed.");
+  store_annotations();
+  GP<GCArray> bytes;
+  if (model->is_bundle()) {
+    if (!pool || !pool->is_eof())
+      G_THROW("Can't save the document because it is not available fully yet.");
+    bytes = model->get_document_data(true);
+  } else {
+    GP<NefoFile> file = model->get_file(model->get_url());
+    if (!file) G_THROW("Can't save the document because it is not available fully yet.");
+    bytes = file->get_data(true);
+  }
+  const QByteArray local = QFile::encodeName(path);
+  write_file_replacing(local.toStdString(), bytes->data(), static_cast<size_t>(bytes->size()));
+}
+
+bool CNefoeditDoc::save() {
+  if (slide_show_running()) return false;
+  if (!has_file) return save_as();
+  try {
+    write_document(path_name);
+    SetModifiedFlag(false);
     return true;
   } catch (const GException& e) {
     show_error(QString::fromUtf8(e.get_message()));
   }
   return false;
+}
+
+bool CNefoeditDoc::save_as() {
+  if (slide_show_running()) return false;
+  const QString chosen = QFileDialog::getSaveFileName(
+      dialog_owner(), "Save As", path_name, "Nefo Files (*.nefo *.nef);;iw44 Files (*.iw44 *.iw4)",
+      nullptr, QFileDialog::DontUseNativeDialog);
+  if (chosen.isEmpty()) return false;
+  try {
+    write_document(chosen);
+  } catch (const GException& e) {
+    show_error(QString::fromUtf8(e.get_message()));
+    return false;
+  }
+  // Name, title and the recent-file list change only once the file exists.
+  path_name = chosen;
+  title = QFileInfo(chosen).fileName();
+  has_file = true;
+  SetModifiedFlag(false);
+  emit state_changed();
+  return true;
+}
+
+bool CNefoeditDoc::SaveModified() {
+  if (!modified) return true;
+  QMessageBox box(QMessageBox::Warning, "Orvex", ("Save Changes to " + title).left(511),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, dialog_owner());
+  box.setObjectName("save_changes_box");
+  switch (box.exec()) {
+  case QMessageBox::Yes:
+    return save(); // a failed save keeps the document open
+  case QMessageBox::No:
+    return true;
+  default:
+    return false;
+  }
 }

@@ -1,32 +1,117 @@
-// The document object: one opened Nefo file. For now it reads the file into
-// its data pool and lists the file's chunk structure; pages come later.
+// The document object: one opened Nefo file, its document model, the page
+// shown, the page's editable settings and map areas, the edit history and
+// saving. The model reports from its decoding threads to an embedded
+// receiver, which posts the reports to the user-interface thread.
 #pragma once
 
+#include "MapArea.h"
+#include "UndoRedo.h"
+#include "core/GContainer.h"
 #include "core/GSmartPointer.h"
+#include "document/NefoDocument.h"
 #include "io/DataPool.h"
 
+#include <QObject>
 #include <QString>
 
-class CNefoeditDoc {
+#include <memory>
+
+class DocReceiver;
+
+class CNefoeditDoc : public QObject {
+  Q_OBJECT
 public:
   CNefoeditDoc();
-  ~CNefoeditDoc();
-  CNefoeditDoc(const CNefoeditDoc&) = delete;
-  CNefoeditDoc& operator=(const CNefoeditDoc&) = delete;
+  ~CNefoeditDoc() override;
 
   // Opens an existing file. Failures are reported with show_error and give
   // false.
   bool OnOpenDocument(const QString& path);
+  // Stops the decodings and lets the model go; called once before deletion.
+  void OnCloseDocument();
+  // Before closing: true when the document may close (saved, or the user
+  // said No); false for Cancel and for a save that failed.
+  bool SaveModified();
+  // Save and Save As; false when nothing was written.
+  bool save();
+  bool save_as();
+  // Writes the document with its edited annotations to `path` (no dialog);
+  // raises GException.
+  void write_document(const QString& path);
 
+  bool IsModified() const { return modified; }
+  void SetModifiedFlag(bool on = true);
   QString GetPathName() const { return path_name; }
   QString GetTitle() const { return title; }
-  // The file's chunk structure, one chunk per line.
-  QString chunk_tree() const { return tree_text; }
+
+  // Pages, counted from 1.
+  int page_count() const { return pages; }
+  int current_page() const { return current; }
+  // Makes page `page` the shown one (nothing for a number out of range).
+  void go_to_page(int page);
+  GP<NefoImage> page() const { return image; }
+  GP<NefoDocument> document() const { return model; }
   GP<DataPool> data_pool() const { return pool; }
+  // The file's chunk structure, one chunk per line (Page information).
+  QString chunk_tree() const { return tree_text; }
+  // The current page has decoded and its annotations are loaded.
+  bool page_ready() const { return loaded; }
+
+  // Page settings (window-system colour 0x00BBGGRR, zoom, mode, alignment
+  // codes). Editing commands change them and then call record_edit.
+  int background = 0xffffff;
+  int startup_zoom;
+  int startup_mode;
+  int align_h = 5;
+  int align_v = 5;
+  GList<GP<MapArea>>& map_areas() { return areas; }
+
+  QString build_annotation_text() const;
+  void read_annotations(bool refresh, bool relayout, bool reset_views);
+  void record_edit(const QString& description, int kind);
+  void undo(int steps);
+  void redo(int steps);
+  const UndoRedo& history() const { return edits; }
+
+  // The user-interface halves of the model's reports.
+  void page_decoded(int page, const GP<NefoImage>& decoded);
+  void page_failed(int page, const GP<NefoImage>& failed);
+  void page_progress(const GP<NefoImage>& decoding);
+
+signals:
+  // The shown page changed: per-page state of the views is reset.
+  void page_changed();
+  // Settings or the page's size may have changed: views relayout, repaint.
+  void layout_changed();
+  // The picture changed (decoding progress, colour): views repaint.
+  void picture_changed();
+  // The page count, page number, modified flag or history changed.
+  void state_changed();
+  // A page finished decoding (after the views were told).
+  void page_loaded(int page);
+  void page_load_failed(int page);
 
 private:
   QString path_name;
   QString title;
-  QString tree_text;
+  bool modified = false;
+  // A document made by conversion has no file yet: Save asks for a name.
+  bool has_file = false;
+  int pages = 1;
+  int current = 1;
+  GP<NefoImage> image;
+  GP<NefoDocument> model;
   GP<DataPool> pool;
+  GList<GP<MapArea>> areas;
+  UndoRedo edits;
+  // The current page's annotations were read (and may be written back); the
+  // text built right after reading tells whether they changed since.
+  bool loaded = false;
+  QString loaded_text;
+  QString tree_text;
+  std::unique_ptr<DocReceiver> receiver;
+
+  void store_annotations();
+  void reset_history();
+  void set_current_image(const GP<NefoImage>& next);
 };

@@ -1,0 +1,273 @@
+#include "CNefoeditView.h"
+
+#include "CNefoeditDoc.h"
+#include "ScreenImage.h"
+#include "document/NefoImage.h"
+
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Repaints while a page decodes come at most this often.
+constexpr int kProgressRepaintMs = 150;
+// A band holds about this many pixels.
+constexpr int kBandPixels = 500000;
+
+QColor colour_of(int bgr) {
+  return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
+}
+
+LayoutRect intersect(const LayoutRect& a, const LayoutRect& b) {
+  LayoutRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+  if (r.empty()) return {};
+  return r;
+}
+} // namespace
+
+CNefoeditView::CNefoeditView(CNefoeditDoc* document, QWidget* parent)
+    : QWidget(parent), doc(document), hbar(new QScrollBar(Qt::Horizontal, this)),
+      vbar(new QScrollBar(Qt::Vertical, this)), progress_timer(new QTimer(this)) {
+  setObjectName("page_view");
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  hbar->hide();
+  vbar->hide();
+  connect(hbar, &QScrollBar::valueChanged, this, &CNefoeditView::scroll_bar_moved);
+  connect(vbar, &QScrollBar::valueChanged, this, &CNefoeditView::scroll_bar_moved);
+  progress_timer->setSingleShot(true);
+  progress_timer->setInterval(kProgressRepaintMs);
+  connect(progress_timer, &QTimer::timeout, this, [this] {
+    relayout();
+    update();
+  });
+  connect(doc, &CNefoeditDoc::page_changed, this, [this] {
+    layout.laid_out = false;
+    layout.page = {};
+    relayout();
+    update();
+  });
+  connect(doc, &CNefoeditDoc::layout_changed, this, [this] {
+    relayout();
+    update();
+  });
+  connect(doc, &CNefoeditDoc::picture_changed, this, [this] {
+    if (!progress_timer->isActive()) progress_timer->start();
+  });
+}
+
+LayoutInput CNefoeditView::layout_input() const {
+  LayoutInput in;
+  in.view_width = width();
+  in.view_height = height();
+  in.hbar_height = hbar->sizeHint().height();
+  in.vbar_width = vbar->sizeHint().width();
+  if (GP<NefoImage> page = doc->page()) {
+    in.image_width = page->get_width();
+    in.image_height = page->get_height();
+    in.dpi = page->get_dpi();
+  }
+  in.zoom = zoom;
+  in.align_h = doc->align_h;
+  in.align_v = doc->align_v;
+  return in;
+}
+
+void CNefoeditView::relayout() {
+  ::relayout(layout, layout_input());
+  if (qEnvironmentVariableIsSet("ORVEX_DEBUG_LAYOUT"))
+    qDebug("relayout %dx%d page %d,%d %dx%d", width(), height(), layout.page.left, layout.page.top,
+           layout.page.width(), layout.page.height());
+  update_scroll_bars();
+}
+
+void CNefoeditView::update_scroll_bars() {
+  updating_bars = true;
+  const LayoutRect& c = layout.client;
+  hbar->setGeometry(0, c.bottom, c.width(), hbar->sizeHint().height());
+  vbar->setGeometry(c.right, 0, vbar->sizeHint().width(), c.height());
+  hbar->setRange(0, std::max(0, layout.page.width() - c.width()));
+  hbar->setPageStep(c.width());
+  hbar->setSingleStep(std::max(1, c.width() / 10));
+  hbar->setValue(layout.hpos());
+  vbar->setRange(0, std::max(0, layout.page.height() - c.height()));
+  vbar->setPageStep(c.height());
+  vbar->setSingleStep(std::max(1, c.height() / 10));
+  vbar->setValue(layout.vpos());
+  hbar->setVisible(layout.hbar);
+  vbar->setVisible(layout.vbar);
+  updating_bars = false;
+}
+
+void CNefoeditView::scroll_bar_moved() {
+  if (updating_bars) return;
+  scroll_by(hbar->value() - layout.hpos(), vbar->value() - layout.vpos());
+}
+
+void CNefoeditView::scroll_by(int dx, int dy) {
+  if (layout.page.empty()) return;
+  LayoutRect moved = layout.page;
+  moved.left -= dx;
+  moved.right -= dx;
+  moved.top -= dy;
+  moved.bottom -= dy;
+  moved = place_page(moved, layout.client, doc->align_h, doc->align_v);
+  if (qEnvironmentVariableIsSet("ORVEX_DEBUG_LAYOUT")) qDebug("scroll_by %d %d", dx, dy);
+  if (moved == layout.page) return;
+  const int shift_x = moved.left - layout.page.left, shift_y = moved.top - layout.page.top;
+  layout.page = moved;
+  // Move what is on screen and paint only the uncovered strips.
+  const LayoutRect& c = layout.client;
+  scroll(shift_x, shift_y, QRect(c.left, c.top, c.width(), c.height()));
+  updating_bars = true;
+  hbar->setValue(layout.hpos());
+  vbar->setValue(layout.vpos());
+  updating_bars = false;
+}
+
+void CNefoeditView::set_zoom(int code) {
+  const int next = resolve_zoom(code, doc->page() ? doc->page()->get_width() : 0,
+                                doc->page() ? doc->page()->get_dpi() : 300, layout.page.width());
+  if (next == zoom) return;
+  zoom = next;
+  relayout();
+  update();
+  emit view_state_changed();
+}
+
+void CNefoeditView::set_display_mode(int next) {
+  if (next == mode || next < Color || next > Foreground) return;
+  mode = next;
+  update();
+  emit view_state_changed();
+}
+
+double CNefoeditView::screen_gamma() {
+  QSettings settings("ZANT Labs", "Nefo Plug-In");
+  settings.beginGroup("Settings");
+  bool ok = false;
+  const double gamma = settings.value("ScreenGamma").toString().toDouble(&ok);
+  if (!ok || !std::isfinite(gamma) || gamma < 0.1 || gamma > 18) return 2.5;
+  return gamma;
+}
+
+QImage CNefoeditView::render_band(const LayoutRect& band) const {
+  GP<NefoImage> page = doc->page();
+  if (!page || !layout.laid_out || band.empty()) return {};
+  const int W = layout.page.width(), H = layout.page.height();
+  // Page coordinates at screen scale, y upwards from the bottom row.
+  const GRect rect(band.left - layout.page.left, layout.page.bottom - band.bottom, band.width(),
+                   band.height());
+  const GRect all(0, 0, W, H);
+  const double gamma = screen_gamma();
+  GP<GPixmap> pixmap;
+  GP<GBitmap> bitmap;
+  switch (mode) {
+  case Color:
+    pixmap = page->get_pixmap(rect, all, gamma);
+    if (!pixmap) bitmap = page->get_bitmap(rect, all, 4);
+    break;
+  case BlackAndWhite:
+    bitmap = page->get_bitmap(rect, all, 4);
+    break;
+  case Background:
+    pixmap = page->get_bg_pixmap(rect, all, gamma);
+    break;
+  case Foreground:
+    pixmap = page->get_fg_pixmap(rect, all, gamma);
+    break;
+  }
+  if (pixmap) return image_from_pixmap(*pixmap);
+  if (bitmap) return image_from_bitmap(*bitmap);
+  return {};
+}
+
+void CNefoeditView::paint_page(QPainter& painter, const LayoutRect& area) {
+  const LayoutRect target = intersect(intersect(area, layout.client), layout.page);
+  if (!doc->page() || !layout.laid_out || target.empty()) return;
+  const int band_height = std::max(1, kBandPixels / target.width());
+  for (int top = target.top; top < target.bottom; top += band_height) {
+    const LayoutRect band{target.left, top, target.right,
+                          std::min(target.bottom, top + band_height)};
+    QImage pixels;
+    try {
+      pixels = render_band(band);
+    } catch (const GException&) {
+      return; // the rest stays unpainted until the next paint
+    }
+    if (pixels.isNull())
+      painter.fillRect(band.left, band.top, band.width(), band.height(), Qt::white);
+    else
+      painter.drawImage(band.left, band.top, pixels);
+  }
+}
+
+void CNefoeditView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const LayoutRect& c = layout.client;
+  const LayoutRect& p = layout.page;
+  const QColor margin = colour_of(doc->background);
+  if (p.empty()) {
+    painter.fillRect(QRect(c.left, c.top, c.width(), c.height()), margin);
+  } else {
+    auto fill = [&](int l, int t, int r, int b) {
+      if (r > l && b > t) painter.fillRect(QRect(l, t, r - l, b - t), margin);
+    };
+    fill(c.left, c.top, std::min(p.left, c.right), c.bottom);
+    fill(std::max(p.right, c.left), c.top, c.right, c.bottom);
+    fill(c.left, c.top, c.right, std::min(p.top, c.bottom));
+    fill(c.left, std::max(p.bottom, c.top), c.right, c.bottom);
+    painter.setPen(QColor(192, 192, 192));
+    painter.drawRect(p.left - 1, p.top - 1, p.width() + 1, p.height() + 1);
+  }
+  if (layout.hbar && layout.vbar)
+    painter.fillRect(QRect(c.right, c.bottom, width() - c.right, height() - c.bottom),
+                     palette().window());
+  const QRect r = event->rect();
+  paint_page(painter, {r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+  // Hyperlinks are drawn over the page here once they can be edited.
+}
+
+void CNefoeditView::resizeEvent(QResizeEvent*) {
+  relayout();
+}
+
+void CNefoeditView::keyPressEvent(QKeyEvent* event) {
+  const LayoutRect& c = layout.client;
+  const LayoutRect& p = layout.page;
+  switch (event->key()) {
+  case Qt::Key_PageUp:
+    if (p.top < c.top) scroll_by(0, -c.height() * 9 / 10);
+    return;
+  case Qt::Key_PageDown:
+    if (p.bottom > c.bottom) scroll_by(0, c.height() * 9 / 10);
+    return;
+  case Qt::Key_Left:
+    scroll_by(-c.width() / 25, 0);
+    return;
+  case Qt::Key_Right:
+    scroll_by(c.width() / 25, 0);
+    return;
+  case Qt::Key_Up:
+    scroll_by(0, -c.height() / 25);
+    return;
+  case Qt::Key_Down:
+    scroll_by(0, c.height() / 25);
+    return;
+  default:
+    QWidget::keyPressEvent(event);
+  }
+}
+
+void CNefoeditView::wheelEvent(QWheelEvent* event) {
+  const QPoint steps = event->angleDelta() / 120;
+  scroll_by(-steps.x() * layout.client.width() / 10, -steps.y() * layout.client.height() / 10);
+  event->accept();
+}

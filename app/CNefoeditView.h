@@ -1,0 +1,61 @@
+// The page view: places the current page of its document by zoom and
+// alignment, paints it in bands through the page decoder in one of four
+// display modes, scrolls it, and repaints while the page decodes.
+#pragma once
+
+#include "core/PageLayout.h"
+
+#include <QImage>
+#include <QWidget>
+
+class CNefoeditDoc;
+class QScrollBar;
+class QTimer;
+
+class CNefoeditView : public QWidget {
+  Q_OBJECT
+public:
+  enum Mode { Color = 0, BlackAndWhite = 1, Background = 2, Foreground = 3 };
+
+  explicit CNefoeditView(CNefoeditDoc* document, QWidget* parent = nullptr);
+
+  CNefoeditDoc* document() const { return doc; }
+  int display_mode() const { return mode; }
+  int zoom_code() const { return zoom; }
+  const ViewLayout& layout_state() const { return layout; }
+
+  void set_display_mode(int mode);
+  void set_zoom(int code);
+  void relayout();
+  // Positive values show more of the right and lower parts of the page.
+  void scroll_by(int dx, int dy);
+  // Renders `band` (window pixels, inside the page rectangle) as the screen
+  // shows it; a null image when the page has no pixels there yet.
+  QImage render_band(const LayoutRect& band) const;
+  // The screen gamma from the preferences (2.5 when none is stored).
+  static double screen_gamma();
+
+signals:
+  void view_state_changed();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+private:
+  CNefoeditDoc* doc;
+  int mode = Color;
+  int zoom = zoom::Z100;
+  ViewLayout layout;
+  QScrollBar* hbar;
+  QScrollBar* vbar;
+  QTimer* progress_timer;
+  bool updating_bars = false;
+
+  LayoutInput layout_input() const;
+  void update_scroll_bars();
+  void paint_page(class QPainter& painter, const LayoutRect& area);
+  void scroll_bar_moved();
+};

@@ -1,0 +1,93 @@
+#include "DocReceiver.h"
+
+#include "CNefoeditDoc.h"
+#include "document/NefoFile.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+DocReceiver::DocReceiver(CNefoeditDoc* owner) : owner(owner) {}
+
+void DocReceiver::set_current(NefoDocument* document, const GP<NefoImage>& shown) {
+  std::lock_guard<std::mutex> guard(lock);
+  model = document;
+  page = shown;
+  NefoFile* file = shown ? shown->owner_file.load() : nullptr;
+  page_url = file ? file->get_url() : GURL();
+}
+
+bool DocReceiver::request_data(const GURL&) {
+  // The whole file is in the data pool: the model never needs us for data.
+  // Answering "not served" lets the model fail the file and wake its
+  // waiters, where an exception here would leave them waiting.
+  return false;
+}
+
+bool DocReceiver::is_current_include(const GURL& url) {
+  std::lock_guard<std::mutex> guard(lock);
+  if (!model || !page) return false;
+  return model->is_included(page_url, url);
+}
+
+bool DocReceiver::notify_error(const char*, const GURL& url) {
+  return is_current_include(url);
+}
+
+bool DocReceiver::notify_status(const char*, const GURL& url) {
+  return is_current_include(url);
+}
+
+bool DocReceiver::notify_redisplay(const GURL&) {
+  post_progress();
+  return false;
+}
+
+GP<NefoImage> DocReceiver::current_page() {
+  std::lock_guard<std::mutex> guard(lock);
+  return page;
+}
+
+void DocReceiver::notify_page_decoded(int number) {
+  QPointer<CNefoeditDoc> target = owner;
+  GP<NefoImage> shown = current_page();
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [target, number, shown] {
+        if (target) target->page_decoded(number, shown);
+      },
+      Qt::QueuedConnection);
+}
+
+void DocReceiver::notify_page_failed(int number) {
+  QPointer<CNefoeditDoc> target = owner;
+  GP<NefoImage> shown = current_page();
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [target, number, shown] {
+        if (target) target->page_failed(number, shown);
+      },
+      Qt::QueuedConnection);
+}
+
+void DocReceiver::notify_decode_progress(const GURL&, float) {
+  post_progress();
+}
+
+void DocReceiver::notify_chunk_decoded(const char*, const GURL&) {
+  post_progress();
+}
+
+void DocReceiver::post_progress() {
+  if (progress_posted.exchange(true)) return;
+  QPointer<CNefoeditDoc> target = owner;
+  GP<NefoImage> shown = current_page();
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [this, target, shown] {
+        // The receiver lives as long as the document.
+        if (!target) return;
+        progress_posted = false;
+        target->page_progress(shown);
+      },
+      Qt::QueuedConnection);
+}
