@@ -5,6 +5,7 @@
 #include "CMainFrame.h"
 #include "CNefoeditDoc.h"
 #include "CNefoeditView.h"
+#include "DocumentCommands.h"
 #include "ToolbarIcons.h"
 #include "core/CommandIds.h"
 #include "core/OpenCommand.h"
@@ -70,6 +71,7 @@ bool CNefoeditApp::InitInstance(const QStringList& arguments) {
   load_recent_files();
 
   main = new CMainFrame;
+  new DocumentCommands(main);
   connect_commands();
   refresh_recent_menu();
   update_command_states();

@@ -1,0 +1,238 @@
+#include "DocumentCommands.h"
+
+#include "CChildFrame.h"
+#include "CMainFrame.h"
+#include "CNefoeditApp.h"
+#include "CNefoeditDoc.h"
+#include "CNefoeditView.h"
+#include "core/CommandIds.h"
+#include "core/PageNavigation.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+
+namespace {
+struct ZoomCommand {
+  int id, code;
+  const char* text;
+};
+constexpr ZoomCommand kZooms[] = {
+    {cmd::Zoom300, zoom::Z300, "300%"},
+    {cmd::Zoom150, zoom::Z150, "150%"},
+    {cmd::Zoom100, zoom::Z100, "100%"},
+    {cmd::Zoom75, zoom::Z75, "75%"},
+    {cmd::Zoom50, zoom::Z50, "50%"},
+    {cmd::Zoom25, zoom::Z25, "25%"},
+    {cmd::FitWidth, zoom::FitWidth, "Fit &Width"},
+    {cmd::FitPage, zoom::FitPage, "Fit &Page"},
+};
+struct ModeCommand {
+  int id, mode;
+};
+constexpr ModeCommand kModes[] = {{cmd::ModeColor, CNefoeditView::Color},
+                                  {cmd::ModeBlackAndWhite, CNefoeditView::BlackAndWhite},
+                                  {cmd::ModeBackground, CNefoeditView::Background},
+                                  {cmd::ModeForeground, CNefoeditView::Foreground}};
+struct PageCommand {
+  int id;
+  nav::Command command;
+};
+constexpr PageCommand kPages[] = {
+    {cmd::NextPage, nav::Command::Next},
+    {cmd::PreviousPage, nav::Command::Previous},
+    {cmd::Forward10Pages, nav::Command::Forward10},
+    {cmd::Back10Pages, nav::Command::Back10},
+    {cmd::FirstPage, nav::Command::First},
+    {cmd::LastPage, nav::Command::Last},
+};
+} // namespace
+
+DocumentCommands::DocumentCommands(CMainFrame* main)
+    : QObject(main), main(main), menu_bar(main->menuBar()), status_bar(main->statusBar()) {
+  // Texts of the document menu; toolbar commands reuse the main window's
+  // actions.
+  add(cmd::FileSave, "&Save", "Ctrl+S");
+  add(cmd::FileSaveAs, "Save &As...");
+  add(cmd::ModeColor, "&Color");
+  add(cmd::ModeBlackAndWhite, "&Black && white");
+  add(cmd::ModeBackground, "Back&ground");
+  add(cmd::ModeForeground, "&Foreground");
+  for (const ZoomCommand& z : kZooms) add(z.id, z.text);
+  add(cmd::ZoomIn, "Zoom &In");
+  add(cmd::ZoomOut, "Zoom &Out");
+  add(cmd::Refresh, "&Refresh");
+  add(cmd::NextPage, "&Next Page\tCtrl+N", "Ctrl+N");
+  add(cmd::PreviousPage, "&Previous Page\tCtrl+R", "Ctrl+R");
+  add(cmd::Forward10Pages, "+10 Pages");
+  add(cmd::Back10Pages, "-10 Pages");
+  add(cmd::FirstPage, "&First Page\tCtrl+F", "Ctrl+F");
+  add(cmd::LastPage, "&Last Page\tCtrl+L", "Ctrl+L");
+  add(cmd::GotoPage, "Goto Page...");
+  for (const ModeCommand& m : kModes) action(m.id)->setCheckable(true);
+  for (const ZoomCommand& z : kZooms) action(z.id)->setCheckable(true);
+
+  auto make_menu = [&](const char* title, std::initializer_list<int> ids) {
+    auto* menu = new QMenu(title, main);
+    for (int id : ids) {
+      if (id)
+        menu->addAction(action(id));
+      else
+        menu->addSeparator();
+    }
+    connect(menu, &QMenu::aboutToShow, this, &DocumentCommands::update_states);
+    menus.push_back(menu);
+  };
+  make_menu("&Display", {cmd::ModeColor, cmd::ModeBlackAndWhite, cmd::ModeForeground,
+                         cmd::ModeBackground, 0, cmd::Refresh});
+  make_menu("&Zoom", {cmd::Zoom300, cmd::Zoom150, cmd::Zoom100, cmd::Zoom75, cmd::Zoom50,
+                      cmd::Zoom25, 0, cmd::ZoomIn, cmd::ZoomOut, 0, cmd::FitWidth, cmd::FitPage});
+  make_menu("&Navigate", {cmd::NextPage, cmd::PreviousPage, cmd::Forward10Pages, cmd::Back10Pages,
+                          cmd::FirstPage, cmd::LastPage, 0, cmd::GotoPage});
+  connect(main->mdi_area(), &QMdiArea::subWindowActivated, this, [this] {
+    watch_active_window();
+    update_states();
+  });
+  update_states();
+}
+
+QAction* DocumentCommands::add(int id, const char* text, const char* key) {
+  QAction* a = main->command(id);
+  if (!a) {
+    a = new QAction(QString::fromUtf8(text), this);
+    a->setData(id);
+    if (*key) a->setShortcut(QKeySequence(QString::fromUtf8(key)));
+  } else {
+    a->setText(QString::fromUtf8(text).section('\t', 0, 0));
+    if (*key) a->setShortcut(QKeySequence(QString::fromUtf8(key)));
+  }
+  actions[id] = a;
+  connect(a, &QAction::triggered, this, [this, id] { run(id); });
+  return a;
+}
+
+QAction* DocumentCommands::action(int id) const {
+  const auto it = actions.find(id);
+  return it == actions.end() ? nullptr : it->second;
+}
+
+CChildFrame* DocumentCommands::active_frame() const {
+  return qobject_cast<CChildFrame*>(main->mdi_area()->activeSubWindow());
+}
+
+CNefoeditView* DocumentCommands::active_view() const {
+  CChildFrame* frame = active_frame();
+  return frame ? qobject_cast<CNefoeditView*>(frame->widget()) : nullptr;
+}
+
+void DocumentCommands::watch_active_window() {
+  CChildFrame* frame = active_frame();
+  if (!frame || frame->property("orvex_watched").toBool()) return;
+  frame->setProperty("orvex_watched", true);
+  connect(frame->document(), &CNefoeditDoc::state_changed, this, &DocumentCommands::update_states);
+  if (CNefoeditView* view = active_view())
+    connect(view, &CNefoeditView::view_state_changed, this, &DocumentCommands::update_states);
+}
+
+void DocumentCommands::run(int id) {
+  CChildFrame* frame = active_frame();
+  CNefoeditView* view = active_view();
+  if (!frame || !view) return;
+  CNefoeditDoc* doc = frame->document();
+  const bool show = CNefoeditApp::instance() && CNefoeditApp::instance()->state().slide_show_active;
+  if (id == cmd::FileSave) doc->save();
+  if (id == cmd::FileSaveAs) doc->save_as();
+  for (const ModeCommand& m : kModes)
+    if (m.id == id) view->set_display_mode(m.mode);
+  for (const ZoomCommand& z : kZooms)
+    if (z.id == id) view->set_zoom(z.code);
+  if (id == cmd::ZoomIn) view->set_zoom(zoom::In);
+  if (id == cmd::ZoomOut) view->set_zoom(zoom::Out);
+  if (id == cmd::Refresh) view->update();
+  for (const PageCommand& p : kPages) {
+    if (p.id != id) continue;
+    const int count = doc->page_count(), current = doc->current_page();
+    if (!nav::enabled(p.command, current, count, show)) return;
+    const int next = nav::target(p.command, current, count);
+    if (next != current) doc->go_to_page(next);
+  }
+  if (id == cmd::GotoPage) goto_page();
+  update_states();
+}
+
+void DocumentCommands::goto_page() {
+  CChildFrame* frame = active_frame();
+  if (!frame) return;
+  CNefoeditDoc* doc = frame->document();
+  QInputDialog dialog(main);
+  dialog.setObjectName("goto_page_dialog");
+  dialog.setWindowTitle("Goto Page");
+  dialog.setLabelText("Page Number: ");
+  dialog.setInputMode(QInputDialog::IntInput);
+  dialog.setIntRange(0, 2147483647);
+  dialog.setIntValue(doc->current_page());
+  int chosen = 0;
+  for (;;) {
+    if (dialog.exec() != QDialog::Accepted) return;
+    chosen = dialog.intValue();
+    if (chosen <= doc->page_count()) break;
+    QMessageBox::critical(main, "Error", QString("Enter a number 1 to %1 ").arg(doc->page_count()));
+  }
+  if (chosen != 0 && chosen != doc->current_page()) doc->go_to_page(chosen);
+}
+
+void DocumentCommands::show_document_menus(bool on) {
+  if (on == menus_shown) return;
+  menus_shown = on;
+  QMenuBar* bar = menu_bar;
+  QMenu* file = bar->actions().value(0) ? bar->actions()[0]->menu() : nullptr;
+  if (on) {
+    // Save and Save As go to the top of the File menu, the document menus
+    // before Help.
+    if (file) {
+      QAction* first = file->actions().value(1);
+      file->insertAction(first, action(cmd::FileSave));
+      file->insertAction(first, action(cmd::FileSaveAs));
+    }
+    QAction* help = bar->actions().value(bar->actions().size() - 1);
+    for (QMenu* menu : menus) bar->insertMenu(help, menu);
+  } else {
+    if (file) {
+      file->removeAction(action(cmd::FileSave));
+      file->removeAction(action(cmd::FileSaveAs));
+    }
+    for (QMenu* menu : menus) bar->removeAction(menu->menuAction());
+  }
+}
+
+void DocumentCommands::update_states() {
+  // The main window may be going away: its bars go first.
+  if (!menu_bar || !status_bar) return;
+  CChildFrame* frame = active_frame();
+  CNefoeditView* view = active_view();
+  const bool on = frame && view;
+  show_document_menus(on);
+  for (auto& [id, a] : actions) a->setEnabled(on);
+  if (!on) {
+    if (main->status_panes().size() > 1) main->status_panes()[1]->clear();
+    return;
+  }
+  CNefoeditDoc* doc = frame->document();
+  const bool show = CNefoeditApp::instance() && CNefoeditApp::instance()->state().slide_show_active;
+  for (const ModeCommand& m : kModes) action(m.id)->setChecked(view->display_mode() == m.mode);
+  for (const ZoomCommand& z : kZooms) action(z.id)->setChecked(view->zoom_code() == z.code);
+  action(cmd::ZoomIn)->setEnabled(view->zoom_code() != zoom::Z300);
+  action(cmd::ZoomOut)->setEnabled(view->zoom_code() != zoom::Z25);
+  const int count = doc->page_count(), current = doc->current_page();
+  for (const PageCommand& p : kPages)
+    action(p.id)->setEnabled(nav::enabled(p.command, current, count, show));
+  action(cmd::GotoPage)->setEnabled(count > 1);
+  if (main->status_panes().size() > 1)
+    main->status_panes()[1]->setText(QString("Page %1 of %2").arg(current).arg(count));
+}

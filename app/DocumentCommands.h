@@ -1,0 +1,61 @@
+// The commands of document windows: Save and Save As, the display modes,
+// the zooms, Refresh, the page commands and Goto Page. They act on the
+// active document window, and their enabled and checked states follow it.
+// Their menus are shown while a document window is active.
+#pragma once
+
+#include <QMenuBar>
+#include <QObject>
+#include <QPointer>
+#include <QStatusBar>
+
+#include <map>
+#include <vector>
+
+class CMainFrame;
+class CChildFrame;
+class CNefoeditView;
+class QAction;
+class QMenu;
+
+class DocumentCommands : public QObject {
+  Q_OBJECT
+public:
+  explicit DocumentCommands(CMainFrame* main);
+
+  // The action of a document command id (nullptr when unknown).
+  QAction* action(int id) const;
+  // Brings every state up to date with the active window.
+  void update_states();
+  // Goto Page (32848) on the active document: the dialog, then the page.
+  void goto_page();
+
+private:
+  CMainFrame* main;
+  QPointer<QMenuBar> menu_bar;
+  QPointer<QStatusBar> status_bar;
+  std::map<int, QAction*> actions;
+  std::vector<QMenu*> menus;
+  bool menus_shown = false;
+
+  CChildFrame* active_frame() const;
+  CNefoeditView* active_view() const;
+  QAction* add(int id, const char* text, const char* key = "");
+  void run(int id);
+  void watch_active_window();
+  void show_document_menus(bool on);
+};
+
+// Ids of the document commands that are not on the toolbar.
+namespace cmd {
+inline constexpr int FileSaveAs = 57604;
+inline constexpr int Zoom300 = 32784;
+inline constexpr int Zoom150 = 32792;
+inline constexpr int Zoom100 = 32791;
+inline constexpr int Zoom75 = 32793;
+inline constexpr int Zoom50 = 32794;
+inline constexpr int Zoom25 = 32795;
+inline constexpr int FitWidth = 32796;
+inline constexpr int FitPage = 32797;
+inline constexpr int GotoPage = 32848;
+} // namespace cmd
