@@ -15,6 +15,8 @@ int annotations_command(int argc, char** argv);
 void annotations_usage();
 int render_command(int argc, char** argv);
 void render_usage();
+int convert_command(int argc, char** argv);
+void convert_usage();
 // The page description text of every page (for `nefo info`).
 void print_page_descriptions(const char* path);
 

@@ -8,6 +8,7 @@ const NefoCommand nefo_commands[] = {
     {"info", "print the chunk tree of a document", info_command, info_usage},
     {"annotations", "check annotation text", annotations_command, annotations_usage},
     {"render", "render a page as PNG, PPM or PGM", render_command, render_usage},
+    {"convert", "compress images into a document", convert_command, convert_usage},
 };
 const int nefo_command_count = sizeof(nefo_commands) / sizeof(nefo_commands[0]);
 

@@ -1,0 +1,138 @@
+#include "driver/ConversionDriver.h"
+
+#include "core/GException.h"
+#include "driver/DocumentEncoders.h"
+#include "io/MemoryByteStream.h"
+#include "pixel/Callbacks.h"
+#include "readers/InputToPixel.h"
+
+#include <cstring>
+
+namespace {
+
+void put_window(ConversionSettings& s, void* window) {
+  s.color_mask.window = window;
+  s.document.window = window;
+  s.photo.window = window;
+}
+
+// Steps 4 to 6 of a conversion, once the image is read.
+void encode_image(GP<PixelImage> image, ByteStream& out, DocumentType type,
+                  ConversionSettings& settings) {
+  if (!settings.automatic_resolution)
+    image->set_resolution(settings.color_mask.document_dpi, settings.color_mask.document_dpi);
+  // Encoded into memory first, so a failure leaves nothing half written.
+  MemoryByteStream result;
+  switch (type) {
+  case DocumentType::Color:
+    G_THROW("Colour documents are not available yet: convert as black and white or photo");
+  case DocumentType::BlackAndWhite: {
+    report_progress("Thresholding image...", 20, settings.document.window);
+    GP<DocumentImage> page = threshold_to_document(*image);
+    image = nullptr;
+    DocumentSettings local = black_and_white_settings(settings.bw_flags, *page);
+    local.window = settings.document.window;
+    page->set_resolution(settings.bw_dpi, settings.bw_dpi);
+    encode_black_and_white(*page, local, result);
+    break;
+  }
+  case DocumentType::Photo:
+    encode_photo(*image, settings.photo, result);
+    break;
+  default:
+    G_THROW("Unknown document type");
+  }
+  GP<GCArray> bytes = result.get_data();
+  if (bytes && bytes->size() > 0) {
+    if (out.writall(bytes->data(), bytes->size()) != bytes->size())
+      G_THROW("Unable to write the converted document");
+  }
+}
+
+template <typename Read>
+bool run_conversion(const char* first_text, Read read, ByteStream& out, DocumentType type,
+                    ConversionSettings& settings) {
+  // There is no window here: the caller's progress function gets null.
+  put_window(settings, nullptr);
+  try {
+    report_progress(first_text, 0, nullptr);
+    GP<PixelImage> image = read();
+    if (!image) return false;
+    encode_image(image, out, type, settings);
+    return true;
+  } catch (const GException& e) {
+    report(e);
+    return false;
+  } catch (const std::bad_alloc&) {
+    report("Out of memory", __FILE__, __LINE__);
+    return false;
+  }
+}
+
+uint32_t get32(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void put32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+} // namespace
+
+bool convert_file(const char* path, ByteStream& out, DocumentType type,
+                  ConversionSettings& settings, int page) {
+  const int dpi = type == DocumentType::Color ? settings.color_mask.document_dpi : 100;
+  return run_conversion(
+      "Reading file...", [&] { return inputtopixel("-", page, path, dpi); }, out, type, settings);
+}
+
+bool convert_stream(ByteStream& in, ByteStream& out, DocumentType type,
+                    ConversionSettings& settings) {
+  return run_conversion(
+      "Processing image...", [&] { return read_bmp_or_pnm(in); }, out, type, settings);
+}
+
+std::vector<unsigned char> dib_to_bmp_file(const void* dib, int size) {
+  const unsigned char* p = static_cast<const unsigned char*>(dib);
+  if (!p || size < 40) G_THROW("The bitmap is too short for its header");
+  const uint32_t header = get32(p);
+  if (header < 40 || header > 124 || header > static_cast<uint32_t>(size))
+    G_THROW("The bitmap header is damaged");
+  const int32_t width = static_cast<int32_t>(get32(p + 4));
+  const int32_t height = static_cast<int32_t>(get32(p + 8));
+  const int bits = p[14] | (p[15] << 8);
+  const uint32_t compression = get32(p + 16);
+  uint32_t colors = get32(p + 32);
+  if (width <= 0 || height == 0 || height == INT32_MIN || bits == 0 || bits > 32)
+    G_THROW("The bitmap header is damaged");
+  if (colors == 0 && bits < 24) colors = 1u << bits;
+  if (colors > 256 && bits < 24) G_THROW("The bitmap header is damaged");
+  // Bit field masks follow a 40-byte header.
+  const long long masks = (header == 40 && compression == 3) ? 12 : 0;
+  const long long abs_height = height < 0 ? -static_cast<long long>(height) : height;
+  long long pixels = 4LL * ((static_cast<long long>(bits) * width + 31) / 32) * abs_height;
+  if (compression == 1 || compression == 2) pixels = get32(p + 20); // RLE: the stored size
+  const long long offset = 14 + header + masks + 4LL * colors;
+  const long long file_size = offset + pixels;
+  if (file_size - 14 > size) G_THROW("The bitmap holds fewer bytes than its header announces");
+  std::vector<unsigned char> bmp(static_cast<size_t>(file_size));
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  put32(&bmp[2], static_cast<uint32_t>(file_size));
+  put32(&bmp[10], static_cast<uint32_t>(offset));
+  std::memcpy(&bmp[14], p, static_cast<size_t>(file_size - 14));
+  put32(&bmp[14 + 32], colors); // the copy's colour count, never the input's
+  return bmp;
+}
+
+bool convert_dib(const void* dib, int size, ByteStream& out, DocumentType type,
+                 ConversionSettings& settings) {
+  std::vector<unsigned char> bmp;
+  try {
+    bmp = dib_to_bmp_file(dib, size);
+  } catch (const GException& e) {
+    report(e);
+    return false;
+  }
+  MemoryByteStream in(bmp.data(), static_cast<int>(bmp.size()));
+  return convert_stream(in, out, type, settings);
+}

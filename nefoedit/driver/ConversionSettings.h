@@ -1,0 +1,73 @@
+// The compression settings of the three document types, with their defaults.
+// Nothing here is stored: every program start begins with these values.
+#pragma once
+
+#include <cstdint>
+
+enum class DocumentType : int {
+  Color = 0,
+  BlackAndWhite = 1,
+  Photo = 2,
+};
+
+// Settings of the separation step of colour documents.
+struct ColorMaskSettings {
+  enum FilterFlags : int32_t {
+    NO_COLOR_FILTER = 1,
+    NO_SIZE_FILTER = 2,
+    NO_INVERSION_FILTER = 4,
+  };
+  int32_t size = 36;
+  int32_t filter_level = 0;     // -200..200
+  int32_t mask_split_level = 0; // 0..255
+  int32_t filter_flags = 0;
+  int32_t document_dpi = 300; // 20..9999
+  int32_t fixed6 = 225;
+  int32_t fixed7 = 125;
+  void* window = nullptr; // progress window of the running conversion
+  int32_t fixed9 = 0;
+};
+
+// Settings of colour and black-and-white documents.
+struct DocumentSettings {
+  enum Flags : int32_t {
+    LOSSLESS_MASK = 1,
+    NO_CHARACTER_THICKENING = 2,
+    AGGRESSIVE_MASK = 4,
+  };
+  int32_t size = 28;
+  float gamma = 2.2f;              // 0.0..5.0
+  int32_t background_quality = 75; // 20..100
+  int32_t flags = 0;
+  int32_t text_color_dpi = 25;  // 10..9999
+  int32_t background_dpi = 100; // 20..9999
+  void* window = nullptr;
+};
+
+// Settings of photos.
+struct PhotoSettings {
+  // Colour flags: 0 default, 1 full colour, 3 half colour, 2 no colour.
+  enum ColorFlags : int32_t {
+    DEFAULT_COLOR = 0,
+    FULL_COLOR = 1,
+    ELIMINATE_COLORS = 2,
+    HALF_COLOR = 3,
+  };
+  int32_t size = 20;
+  float target_gamma = 2.2f; // 0.0..5.0
+  int32_t quality = 75;      // 20..100
+  int32_t color_flags = DEFAULT_COLOR;
+  void* window = nullptr;
+};
+
+// Everything a conversion reads.
+struct ConversionSettings {
+  ColorMaskSettings color_mask;
+  DocumentSettings document;
+  PhotoSettings photo;
+  // When off, every image gets color_mask.document_dpi before compression.
+  bool automatic_resolution = true;
+  // Black-and-white documents: bit 0 lossless, bit 2 aggressive.
+  int32_t bw_flags = 0;
+  int32_t bw_dpi = 300; // 20..99999
+};

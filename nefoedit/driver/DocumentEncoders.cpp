@@ -1,0 +1,140 @@
+#include "driver/DocumentEncoders.h"
+
+#include "core/GException.h"
+#include "image/GBitmap.h"
+#include "io/IFFByteStream.h"
+#include "iw44/IW44Encoder.h"
+#include "jb2/JB2Encoder.h"
+#include "pixel/Callbacks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Luminance weights summing to 256.
+int luminance(const uint8_t rgb[3]) {
+  return (77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2]) >> 8;
+}
+
+int usable_dpi(int dpi) {
+  return (dpi > 0 && dpi <= 65535) ? dpi : 300;
+}
+
+} // namespace
+
+GP<DocumentImage> threshold_to_document(const PixelImage& image) {
+  const int w = image.width(), h = image.height();
+  GP<DocumentImage> page = DocumentImage::create(w, h);
+  GP<PixelImage> mask = PixelImage::create(w, h, true);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* dst = mask->row(y);
+    if (image.is_grey()) {
+      const uint8_t* src = image.row(y);
+      for (int x = 0; x < w; ++x) dst[x] = src[x] < 128 ? 0 : 255;
+    } else {
+      uint8_t rgb[3];
+      for (int x = 0; x < w; ++x) {
+        image.get_rgb(x, y, rgb);
+        dst[x] = luminance(rgb) < 128 ? 0 : 255;
+      }
+    }
+  }
+  mask->set(PixelImage::BILEVEL);
+  page->mask = mask;
+  page->shape_count = JB2Encoder::count_shapes(*mask_to_bitmap(*mask));
+  page->set_resolution(image.xdpi(), image.ydpi());
+  return page;
+}
+
+GP<GBitmap> mask_to_bitmap(const PixelImage& mask) {
+  const int w = mask.width(), h = mask.height();
+  GP<GBitmap> bm = new GBitmap(h, w);
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* src = mask.row(y);
+    unsigned char* dst = (*bm)[h - 1 - y];
+    if (mask.is_grey()) {
+      for (int x = 0; x < w; ++x) dst[x] = src[x] < 128 ? 1 : 0;
+    } else {
+      uint8_t rgb[3];
+      for (int x = 0; x < w; ++x) {
+        mask.get_rgb(x, y, rgb);
+        dst[x] = luminance(rgb) < 128 ? 1 : 0;
+      }
+    }
+  }
+  return bm;
+}
+
+bool needs_lossless_mask(int shape_count, int width, int height) {
+  return 16LL * shape_count > static_cast<long long>(width) * height;
+}
+
+DocumentSettings black_and_white_settings(int32_t bw_flags, const DocumentImage& page) {
+  DocumentSettings s;
+  s.flags = bw_flags;
+  if (needs_lossless_mask(page.shape_count, page.width(), page.height()))
+    s.flags |= DocumentSettings::LOSSLESS_MASK;
+  return s;
+}
+
+void write_page_info(ByteStream& out, int width, int height, int dpi, float gamma) {
+  if (width < 1 || width > 65535 || height < 1 || height > 65535)
+    G_THROW("Page size is not supported (1 to 65535 pixels a side)");
+  dpi = usable_dpi(dpi);
+  int g = std::isfinite(gamma) ? static_cast<int>(std::lround(gamma * 10.0f)) : 22;
+  g = std::clamp(g, 0, 50);
+  const unsigned char b[9] = {static_cast<unsigned char>(width >> 8),
+                              static_cast<unsigned char>(width & 255),
+                              static_cast<unsigned char>(height >> 8),
+                              static_cast<unsigned char>(height & 255),
+                              21, // minor version
+                              0,  // major version
+                              static_cast<unsigned char>(dpi & 255),
+                              static_cast<unsigned char>(dpi >> 8),
+                              static_cast<unsigned char>(g)};
+  out.writall(b, 9);
+}
+
+void encode_black_and_white(const DocumentImage& page, const DocumentSettings& settings,
+                            ByteStream& out) {
+  if (!page.mask) G_THROW("The black-and-white page has no mask");
+  JB2Encoder::Mode mode = JB2Encoder::LOSSY;
+  if (settings.flags & DocumentSettings::LOSSLESS_MASK)
+    mode = JB2Encoder::LOSSLESS;
+  else if (settings.flags & DocumentSettings::AGGRESSIVE_MASK)
+    mode = JB2Encoder::AGGRESSIVE;
+  GP<GBitmap> bitmap = mask_to_bitmap(*page.mask);
+  report_progress("Encoding black and white page...", 50, settings.window);
+  IFFByteStream iff(out);
+  iff.put_chunk("FORM:NEFO", true);
+  iff.put_chunk("INFO");
+  write_page_info(iff, page.width(), page.height(), page.xdpi, settings.gamma);
+  iff.close_chunk();
+  iff.put_chunk("Sjbz");
+  JB2Encoder::encode(*bitmap, iff, mode);
+  iff.close_chunk();
+  iff.close();
+  report_progress("Done", 100, settings.window);
+}
+
+void encode_photo(const PixelImage& image, const PhotoSettings& settings, ByteStream& out) {
+  if (settings.quality < 20 || settings.quality > 100) G_THROW("Image quality must be 20 to 100");
+  const int cf = settings.color_flags;
+  if (cf < 0 || cf > 3) G_THROW("Unknown photo colour setting");
+  report_progress("Encoding photo...", 30, settings.window);
+  IW44EncoderSettings iw = IW44EncoderSettings::for_photo(settings.quality, cf);
+  std::vector<IW44Encoder::Chunk> chunks = IW44Encoder::encode(image, nullptr, iw);
+  IFFByteStream iff(out);
+  iff.put_chunk("FORM:NEFO", true);
+  iff.put_chunk("INFO");
+  write_page_info(iff, image.width(), image.height(), image.xdpi(), settings.target_gamma);
+  iff.close_chunk();
+  for (const IW44Encoder::Chunk& c : chunks) {
+    iff.put_chunk("BG44");
+    iff.writall(c.data(), static_cast<int>(c.size()));
+    iff.close_chunk();
+  }
+  iff.close();
+  report_progress("Done", 100, settings.window);
+}
