@@ -1,0 +1,193 @@
+// nefo convert: the documents it writes open through the document model and
+// render (nefo render) as the input: exactly for lossless black and white,
+// within a few levels for photos at the highest quality; bundles of several
+// images; clear messages and exit 1 for bad input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace {
+
+class NefoConvert : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/orvex-convert-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  static std::string slurp(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
+    return dir + "/" + name;
+  }
+
+  struct Run {
+    int status;
+    std::string out, err;
+  };
+  Run nefo(const std::string& args) const {
+    std::string command = std::string("'") + NEFO_TOOL_PATH + "' " + args + " 2>'" + dir +
+                          "/err' >'" + dir + "/out' </dev/null";
+    int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out"), slurp(dir + "/err")};
+  }
+
+  std::string dir;
+};
+
+struct Image {
+  int w = 0, h = 0, channels = 1;
+  std::string pixels; // top row first
+  std::string pnm() const {
+    return std::string(channels == 1 ? "P5\n" : "P6\n") + std::to_string(w) + " " +
+           std::to_string(h) + "\n255\n" + pixels;
+  }
+};
+
+// Reads the binary PGM or PPM that nefo render writes.
+Image read_pnm(const std::string& bytes) {
+  Image im;
+  std::istringstream in(bytes);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> im.w >> im.h >> maxval;
+  in.get();
+  im.channels = magic == "P6" ? 3 : 1;
+  im.pixels.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return im;
+}
+
+// A grey text-like page whose levels straddle the threshold.
+Image grey_page(int w, int h, int seed) {
+  Image im{w, h, 1, std::string(size_t(w) * h, char(235))};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int cx = (x + seed * 5) % 17, cy = (y + seed) % 23;
+      if (cy >= 5 && cy < 18 && cx >= 3 && cx < 12 && !(cx > 5 && cx < 9 && cy > 8 && cy < 15))
+        im.pixels[size_t(y) * w + x] = char((x * 5 + y * 11) % 110);
+      else if ((x * 3 + y) % 7 == 0)
+        im.pixels[size_t(y) * w + x] = char(150);
+    }
+  return im;
+}
+
+// 0 for ink, 255 for paper: what a bilevel render of the page must show.
+std::string thresholded(const Image& im) {
+  std::string s = im.pixels;
+  for (char& c : s) c = static_cast<unsigned char>(c) < 128 ? char(0) : char(255);
+  return s;
+}
+
+Image photo(int w, int h) {
+  Image im{w, h, 3, std::string(size_t(w) * h * 3, 0)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      char* p = &im.pixels[(size_t(y) * w + x) * 3];
+      p[0] = char(30 + 190 * x / w);
+      p[1] = char((x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2) < h * h / 9 ? 200 : 70);
+      p[2] = char(40 + 170 * y / h);
+    }
+  return im;
+}
+
+} // namespace
+
+TEST_F(NefoConvert, LosslessBlackAndWhiteRendersExactly) {
+  Image page = grey_page(233, 157, 0);
+  const std::string in = write("page.pgm", page.pnm());
+  Run r = nefo("convert '" + in + "' --type bw --lossless --dpi 600 -o '" + dir + "/out.nefo'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, ""); // no progress when stderr is not a terminal
+  Run info = nefo("info '" + dir + "/out.nefo'");
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Nefo Page (233x157)"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("JB2 stencil, 600 dpi"), std::string::npos) << info.out;
+  r = nefo("render '" + dir + "/out.nefo' --mode bw -o '" + dir + "/r.pgm'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Image rendered = read_pnm(slurp(dir + "/r.pgm"));
+  ASSERT_EQ(rendered.w, 233);
+  ASSERT_EQ(rendered.h, 157);
+  EXPECT_TRUE(rendered.pixels == thresholded(page));
+}
+
+TEST_F(NefoConvert, PhotoAtHighestQualityRendersWithinAFewLevels) {
+  Image input = photo(120, 90);
+  const std::string in = write("photo.ppm", input.pnm());
+  Run r = nefo("convert '" + in + "' --type photo --quality 100 -o '" + dir + "/p.nefo'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = nefo("render '" + dir + "/p.nefo' -o '" + dir + "/p.ppm'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Image out = read_pnm(slurp(dir + "/p.ppm"));
+  ASSERT_EQ(out.w, 120);
+  ASSERT_EQ(out.h, 90);
+  ASSERT_EQ(out.pixels.size(), input.pixels.size());
+  long long sum = 0;
+  for (size_t i = 0; i < out.pixels.size(); ++i)
+    sum += std::abs(int(static_cast<unsigned char>(out.pixels[i])) -
+                    int(static_cast<unsigned char>(input.pixels[i])));
+  EXPECT_LT(double(sum) / out.pixels.size(), 3.0);
+}
+
+TEST_F(NefoConvert, SeveralImagesGiveABundleRenderingEachPage) {
+  std::vector<Image> pages = {grey_page(90, 60, 1), grey_page(70, 80, 2), grey_page(50, 40, 3)};
+  std::string args = "convert";
+  for (size_t i = 0; i < pages.size(); ++i)
+    args += " '" + write("p" + std::to_string(i) + ".pgm", pages[i].pnm()) + "'";
+  Run r = nefo(args + " --type bw --lossless -o '" + dir + "/book.nefo'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Run info = nefo("info '" + dir + "/book.nefo'");
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("FORM:NEFM"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("DIR0"), std::string::npos);
+  EXPECT_NE(info.out.find("NDIR"), std::string::npos);
+  EXPECT_NE(info.out.find("Page 3"), std::string::npos) << info.out;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const std::string out = dir + "/r" + std::to_string(i) + ".pgm";
+    r = nefo("render '" + dir + "/book.nefo' --page " + std::to_string(i + 1) + " --mode bw -o '" +
+             out + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Image rendered = read_pnm(slurp(out));
+    EXPECT_EQ(rendered.w, pages[i].w) << "page " << i + 1;
+    EXPECT_TRUE(rendered.pixels == thresholded(pages[i])) << "page " << i + 1;
+  }
+}
+
+TEST_F(NefoConvert, BadInputGivesAMessageAndNoFile) {
+  const std::string good = write("g.pgm", grey_page(20, 20, 0).pnm());
+  const std::string truncated = write("t.pgm", "P5\n40 40\n255\nshort");
+  const std::string text = write("t.txt", "hello, this is no image\n");
+  struct Case {
+    std::string args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"'" + truncated + "' --type bw", 1, "t.pgm: "},
+      {"'" + text + "' --type photo", 1, "Unable to decode this file"},
+      {"'" + dir + "/missing.png' --type bw", 1, "Unable to decode this file"},
+      {"'" + good + "' '" + truncated + "' --type bw", 1, "t.pgm: "},
+      {"'" + good + "' --type color", 2, "not available yet"},
+      {"'" + good + "' --type bw --quality 5", 2, "--quality"},
+      {"'" + good + "' --type bw --lossless --aggressive", 2, "exclude"},
+      {"'" + good + "'", 2, "--type"},
+  };
+  for (const Case& c : cases) {
+    Run r = nefo("convert " + c.args + " -o '" + dir + "/x.nefo'");
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("nefo: ", 0), 0u) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/x.nefo")) << c.args;
+  }
+}
