@@ -191,3 +191,17 @@ TEST_F(NefoConvert, BadInputGivesAMessageAndNoFile) {
     EXPECT_FALSE(std::filesystem::exists(dir + "/x.nefo")) << c.args;
   }
 }
+
+TEST_F(NefoConvert, MultiPageTiffGivesOnePagePerDirectory) {
+  const std::string tiff = std::string(ORVEX_CONFORMANCE_DIR) +
+                           "/../inputs/formats/derived_tiff__ccitt1-8-multipage-g4.tif";
+  if (!std::filesystem::exists(tiff)) GTEST_SKIP() << "shared inputs absent: " << tiff;
+  Run r = nefo("convert '" + tiff + "' --type bw -o '" + dir + "/mp.nefo'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  Run info = nefo("info '" + dir + "/mp.nefo'");
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("Page 8 (p0008.nefo)"), std::string::npos) << info.out;
+  EXPECT_EQ(info.out.find("Page 9"), std::string::npos);
+  r = nefo("render '" + dir + "/mp.nefo' --page 8 --mode bw -o '" + dir + "/r.pgm'");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
