@@ -19,8 +19,13 @@ void put_window(ConversionSettings& s, void* window) {
 // Steps 4 to 6 of a conversion, once the image is read.
 void encode_image(GP<PixelImage> image, ByteStream& out, DocumentType type,
                   ConversionSettings& settings) {
-  if (!settings.automatic_resolution)
+  if (!settings.automatic_resolution) {
     image->set_resolution(settings.color_mask.document_dpi, settings.color_mask.document_dpi);
+  } else if (image->xdpi() <= 0 || image->ydpi() <= 0) {
+    // A stream without a resolution of its own, as a file would be taken.
+    const int dpi = type == DocumentType::Color ? settings.color_mask.document_dpi : 100;
+    image->set_resolution(dpi, dpi);
+  }
   // Encoded into memory first, so a failure leaves nothing half written.
   MemoryByteStream result;
   switch (type) {
@@ -57,7 +62,7 @@ bool run_conversion(const char* first_text, Read read, ByteStream& out, Document
   try {
     report_progress(first_text, 0, nullptr);
     GP<PixelImage> image = read();
-    if (!image) return false;
+    if (!image) G_THROW("Unable to decode this file");
     encode_image(image, out, type, settings);
     return true;
   } catch (const GException& e) {
