@@ -55,7 +55,9 @@ constexpr PageCommand kPages[] = {
 } // namespace
 
 DocumentCommands::DocumentCommands(CMainFrame* main)
-    : QObject(main), main(main), menu_bar(main->menuBar()), status_bar(main->statusBar()) {
+    : QObject(main), main(main), menu_bar(main->menuBar()), status_bar(main->statusBar()),
+      mdi(main->mdi_area()),
+      page_pane(main->status_panes().size() > 1 ? main->status_panes()[1] : nullptr) {
   // Texts of the document menu; toolbar commands reuse the main window's
   // actions.
   add(cmd::FileSave, "&Save", "Ctrl+S");
@@ -123,7 +125,7 @@ QAction* DocumentCommands::action(int id) const {
 }
 
 CChildFrame* DocumentCommands::active_frame() const {
-  return qobject_cast<CChildFrame*>(main->mdi_area()->activeSubWindow());
+  return mdi ? qobject_cast<CChildFrame*>(mdi->activeSubWindow()) : nullptr;
 }
 
 CNefoeditView* DocumentCommands::active_view() const {
@@ -170,15 +172,16 @@ void DocumentCommands::goto_page() {
   CChildFrame* frame = active_frame();
   if (!frame) return;
   CNefoeditDoc* doc = frame->document();
-  QInputDialog dialog(main);
-  dialog.setObjectName("goto_page_dialog");
-  dialog.setWindowTitle("Goto Page");
-  dialog.setLabelText("Page Number: ");
-  dialog.setInputMode(QInputDialog::IntInput);
-  dialog.setIntRange(0, 2147483647);
-  dialog.setIntValue(doc->current_page());
-  int chosen = 0;
+  int chosen = doc->current_page();
   for (;;) {
+    // A fresh dialog each time, holding the number last entered.
+    QInputDialog dialog(main);
+    dialog.setObjectName("goto_page_dialog");
+    dialog.setWindowTitle("Goto Page");
+    dialog.setLabelText("Page Number: ");
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(0, 2147483647);
+    dialog.setIntValue(chosen);
     if (dialog.exec() != QDialog::Accepted) return;
     chosen = dialog.intValue();
     if (chosen <= doc->page_count()) break;
@@ -213,14 +216,14 @@ void DocumentCommands::show_document_menus(bool on) {
 
 void DocumentCommands::update_states() {
   // The main window may be going away: its bars go first.
-  if (!menu_bar || !status_bar) return;
+  if (!menu_bar || !status_bar || !mdi || !page_pane) return;
   CChildFrame* frame = active_frame();
   CNefoeditView* view = active_view();
   const bool on = frame && view;
   show_document_menus(on);
   for (auto& [id, a] : actions) a->setEnabled(on);
   if (!on) {
-    if (main->status_panes().size() > 1) main->status_panes()[1]->clear();
+    page_pane->clear();
     return;
   }
   CNefoeditDoc* doc = frame->document();
@@ -233,6 +236,5 @@ void DocumentCommands::update_states() {
   for (const PageCommand& p : kPages)
     action(p.id)->setEnabled(nav::enabled(p.command, current, count, show));
   action(cmd::GotoPage)->setEnabled(count > 1);
-  if (main->status_panes().size() > 1)
-    main->status_panes()[1]->setText(QString("Page %1 of %2").arg(current).arg(count));
+  page_pane->setText(QString("Page %1 of %2").arg(current).arg(count));
 }

@@ -4,6 +4,8 @@
 // Their menus are shown while a document window is active.
 #pragma once
 
+#include <QLabel>
+#include <QMdiArea>
 #include <QMenuBar>
 #include <QObject>
 #include <QPointer>
@@ -34,6 +36,10 @@ private:
   CMainFrame* main;
   QPointer<QMenuBar> menu_bar;
   QPointer<QStatusBar> status_bar;
+  // Taken at construction: the main window's own members are gone while
+  // its base class destroys the children and reports the last activation.
+  QPointer<QMdiArea> mdi;
+  QPointer<QLabel> page_pane;
   std::map<int, QAction*> actions;
   std::vector<QMenu*> menus;
   bool menus_shown = false;
