@@ -136,17 +136,17 @@ RasterImage from_pixmap(const GPixmap& pm, bool gray) {
   img.width = pm.columns();
   img.height = pm.rows();
   img.channels = gray ? 1 : 3;
-  img.samples.reserve(static_cast<size_t>(img.width) * img.height * img.channels);
+  img.samples.resize(static_cast<size_t>(img.width) * img.height * img.channels);
+  unsigned char* out = img.samples.data();
   for (int y = img.height - 1; y >= 0; --y) {
     const GPixel* row = pm[y];
     for (int x = 0; x < img.width; ++x) {
       if (gray) {
-        img.samples.push_back(
-            static_cast<unsigned char>((row[x].r * 77 + row[x].g * 151 + row[x].b * 28) >> 8));
+        *out++ = static_cast<unsigned char>((row[x].r * 77 + row[x].g * 151 + row[x].b * 28) >> 8);
       } else {
-        img.samples.push_back(row[x].r);
-        img.samples.push_back(row[x].g);
-        img.samples.push_back(row[x].b);
+        *out++ = row[x].r;
+        *out++ = row[x].g;
+        *out++ = row[x].b;
       }
     }
   }
@@ -161,15 +161,27 @@ RasterImage from_bitmap(const GBitmap& bm, bool raw, bool rgb) {
   int levels = bm.get_grays() - 1;
   if (levels < 1) levels = 1;
   if (raw) img.maxval = levels;
+  // Raw counts go out as they are (overlapping shapes may count more than
+  // the levels); the gray image saturates at black.
+  unsigned char sample[256];
+  for (int count = 0; count < 256; ++count) {
+    int v = count > levels ? levels : count;
+    sample[count] = raw ? static_cast<unsigned char>(count)
+                        : static_cast<unsigned char>(255 - (v * 255 + levels / 2) / levels);
+  }
+  img.samples.resize(static_cast<size_t>(img.width) * img.height * img.channels);
+  unsigned char* out = img.samples.data();
   for (int y = img.height - 1; y >= 0; --y) {
     const unsigned char* row = bm[y];
-    for (int x = 0; x < img.width; ++x) {
-      // Raw counts go out as they are (overlapping shapes may count more
-      // than the levels); the gray image saturates at black.
-      int v = row[x] > levels ? levels : row[x];
-      unsigned char s =
-          raw ? row[x] : static_cast<unsigned char>(255 - (v * 255 + levels / 2) / levels);
-      for (int c = 0; c < img.channels; ++c) img.samples.push_back(s);
+    if (img.channels == 1) {
+      for (int x = 0; x < img.width; ++x) *out++ = sample[row[x]];
+    } else {
+      for (int x = 0; x < img.width; ++x) {
+        unsigned char s = sample[row[x]];
+        *out++ = s;
+        *out++ = s;
+        *out++ = s;
+      }
     }
   }
   return img;
