@@ -95,7 +95,7 @@ GString GOS::absolute_path(const GString& path, const char* from) {
   std::string result;
   const char* p = path;
   if (*p == '/')
-    result = "/";
+    result.assign(1, '/');
   else
     result =
         (from && *from) ? std::string(absolute_path(from, nullptr)) : std::string(current_dir());
