@@ -82,9 +82,6 @@ LayoutInput CNefoeditView::layout_input() const {
 
 void CNefoeditView::relayout() {
   ::relayout(layout, layout_input());
-  if (qEnvironmentVariableIsSet("ORVEX_DEBUG_LAYOUT"))
-    qDebug("relayout %dx%d page %d,%d %dx%d", width(), height(), layout.page.left, layout.page.top,
-           layout.page.width(), layout.page.height());
   update_scroll_bars();
 }
 
@@ -119,7 +116,6 @@ void CNefoeditView::scroll_by(int dx, int dy) {
   moved.top -= dy;
   moved.bottom -= dy;
   moved = place_page(moved, layout.client, doc->align_h, doc->align_v);
-  if (qEnvironmentVariableIsSet("ORVEX_DEBUG_LAYOUT")) qDebug("scroll_by %d %d", dx, dy);
   if (moved == layout.page) return;
   const int shift_x = moved.left - layout.page.left, shift_y = moved.top - layout.page.top;
   layout.page = moved;

@@ -18,7 +18,9 @@ QImage image_from_bitmap(const GBitmap& bitmap) {
   const int grays = bitmap.get_grays() < 2 ? 2 : bitmap.get_grays();
   std::vector<QRgb> table(grays);
   for (int i = 0; i < grays; ++i) {
-    const int grey = (0xff0000 - i * (0xff0000 / (grays - 1))) >> 16;
+    // Rounded to nearest, as `nefo render` writes gray levels.
+    const int levels = grays - 1;
+    const int grey = 255 - (i * 255 + levels / 2) / levels;
     table[i] = qRgb(grey, grey, grey);
   }
   QImage image(w, h, QImage::Format_RGB32);

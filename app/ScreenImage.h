@@ -8,6 +8,6 @@
 #include <QImage>
 
 QImage image_from_pixmap(const GPixmap& pixmap);
-// Gray level i of g is grey 255 - i * (255 / (g - 1)) computed in 16.16
-// fixed point: level 0 is white, the last black; counts above it are black.
+// Gray level i of g levels is grey 255 - i * 255 / (g - 1) rounded to
+// nearest: level 0 is white, the last black; counts above it are black.
 QImage image_from_bitmap(const GBitmap& bitmap);

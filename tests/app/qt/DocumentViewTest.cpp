@@ -1,0 +1,327 @@
+// The document object and the page view in the running application: open,
+// page commands and their enabling, zoom layout, display modes against the
+// library's own rendering, saving, failed saves and unsaved changes.
+#include "CChildFrame.h"
+#include "CMainFrame.h"
+#include "CNefoeditApp.h"
+#include "CNefoeditDoc.h"
+#include "CNefoeditView.h"
+#include "DocumentCommands.h"
+#include "QtTestSupport.h"
+#include "core/CommandIds.h"
+#include "core/SafeFileWrite.h"
+#include "document/NefoImage.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+QString conformance(const char* name) {
+  return QString(ORVEX_CONFORMANCE_DIR) + "/" + name;
+}
+
+// A blank 100 x 200 page at 300 dpi with an annotation that sets nothing.
+QByteArray blank_page() {
+  const QByteArray info("\x00\x64\x00\xc8\x15\x00\x2c\x01\x16\x00", 10);
+  return iff_chunk("FORM", "NEFO" + iff_chunk("INFO", info) +
+                               iff_chunk("ANTa", "(metadata (Author \"test\"))\n"));
+}
+
+QByteArray read_file(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The library's rendering of rows [top, bottom) (counted from the top) of the
+// whole page placed at W x H, as an image of those rows.
+QImage library_render(const NefoImage& page, int mode, int W, int H, int top, int bottom,
+                      double gamma) {
+  const GRect all(0, 0, W, H);
+  const GRect rect(0, H - bottom, W, bottom - top);
+  GP<GPixmap> pm;
+  GP<GBitmap> bm;
+  if (mode == CNefoeditView::Color) pm = page.get_pixmap(rect, all, gamma);
+  if (mode == CNefoeditView::Background) pm = page.get_bg_pixmap(rect, all, gamma);
+  if (mode == CNefoeditView::Foreground) pm = page.get_fg_pixmap(rect, all, gamma);
+  if (mode == CNefoeditView::BlackAndWhite || (!pm && mode == CNefoeditView::Color))
+    bm = page.get_bitmap(rect, all, 1);
+  H = bottom - top;
+  QImage out(W, H, QImage::Format_RGB32);
+  out.fill(Qt::white);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      if (pm) {
+        const GPixel& p = (*pm)[H - 1 - y][x];
+        out.setPixel(x, y, qRgb(p.r, p.g, p.b));
+      } else if (bm) {
+        const int levels = bm->get_grays() - 1;
+        const int v = std::min<int>((*bm)[H - 1 - y][x], levels);
+        const int grey = 255 - (v * 255 + levels / 2) / levels; // as nefo render writes it
+        out.setPixel(x, y, qRgb(grey, grey, grey));
+      }
+    }
+  return out;
+}
+} // namespace
+
+class DocumentViewTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir settings_dir;
+  QTemporaryDir files;
+  std::unique_ptr<CNefoeditApp> app;
+
+  QString file(const QString& name) const { return files.filePath(name); }
+  CChildFrame* frame() const {
+    return qobject_cast<CChildFrame*>(app->main_window()->mdi_area()->activeSubWindow());
+  }
+  CNefoeditDoc* doc() const { return frame() ? frame()->document() : nullptr; }
+  CNefoeditView* view() const {
+    return frame() ? qobject_cast<CNefoeditView*>(frame()->widget()) : nullptr;
+  }
+  QAction* command(int id) const {
+    return app->main_window()->findChild<DocumentCommands*>()->action(id);
+  }
+  bool open(const QString& path) {
+    if (!app->open_document(path)) return false;
+    frame()->showMaximized();
+    return wait_ready();
+  }
+  bool wait_ready() {
+    for (int i = 0; i < 1000 && !(doc() && doc()->page_ready()); ++i) QTest::qWait(10);
+    return doc() && doc()->page_ready();
+  }
+  bool go(int id, int expected_page) {
+    command(id)->trigger();
+    return wait_ready() && doc()->current_page() == expected_page;
+  }
+  QString page_pane() const { return app->main_window()->status_panes()[1]->text(); }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(settings_dir.isValid() && files.isValid());
+    use_settings_folder(settings_dir.path());
+  }
+
+  void init() {
+    QSettings("ZANT Labs", "Orvex").clear();
+    QSettings("ZANT Labs", "Nefo Plug-In").clear();
+    app = std::make_unique<CNefoeditApp>();
+    QVERIFY(app->InitInstance({}));
+    app->main_window()->resize(1100, 900);
+  }
+
+  void cleanup() {
+    if (app) {
+      for (QMdiSubWindow* w : app->main_window()->mdi_area()->subWindowList())
+        qobject_cast<CChildFrame*>(w)->document()->SetModifiedFlag(false);
+    }
+    app.reset();
+    QVERIFY(all_modals_handled());
+  }
+
+  void navigation_and_enabling_at_the_boundaries() {
+    if (!QFile::exists(conformance("bench/bundle50.nefo"))) QSKIP("conformance folder absent");
+    QVERIFY(open(conformance("bench/bundle50.nefo")));
+    QCOMPARE(doc()->page_count(), 50);
+    QCOMPARE(page_pane(), QString("Page 1 of 50"));
+    QVERIFY(!command(cmd::PreviousPage)->isEnabled());
+    QVERIFY(!command(cmd::FirstPage)->isEnabled());
+    QVERIFY(!command(cmd::Back10Pages)->isEnabled());
+    QVERIFY(command(cmd::NextPage)->isEnabled());
+    QVERIFY(command(cmd::GotoPage)->isEnabled());
+
+    QVERIFY(go(cmd::Forward10Pages, 11));
+    QVERIFY(command(cmd::Back10Pages)->isEnabled());
+    QVERIFY(go(cmd::NextPage, 12));
+    QVERIFY(go(cmd::LastPage, 50));
+    QCOMPARE(page_pane(), QString("Page 50 of 50"));
+    QVERIFY(!command(cmd::NextPage)->isEnabled());
+    QVERIFY(!command(cmd::LastPage)->isEnabled());
+    QVERIFY(!command(cmd::Forward10Pages)->isEnabled());
+    QVERIFY(go(cmd::Back10Pages, 40));
+    QVERIFY(command(cmd::Forward10Pages)->isEnabled()); // 40 + 10 = 50 is allowed
+    QVERIFY(go(cmd::FirstPage, 1));
+
+    // Goto Page: a number above the count is refused and the dialog stays.
+    when_modal([this](QWidget* modal) {
+      auto* dialog = qobject_cast<QInputDialog*>(modal);
+      QVERIFY(dialog);
+      dialog->setIntValue(51);
+      when_modal([dialog](QWidget* error) {
+        auto* box = qobject_cast<QMessageBox*>(error);
+        QVERIFY(box);
+        QCOMPARE(box->text(), QString("Enter a number 1 to 50 "));
+        box->accept();
+        when_modal([](QWidget* again) {
+          auto* d = qobject_cast<QInputDialog*>(again);
+          QVERIFY(d);
+          d->setIntValue(7);
+          d->accept();
+        });
+      });
+      dialog->accept();
+    });
+    command(cmd::GotoPage)->trigger();
+    QVERIFY(wait_ready());
+    QCOMPARE(doc()->current_page(), 7);
+  }
+
+  void zoom_layout_of_a_letter_page() {
+    if (!QFile::exists(conformance("bench/compound300.nefo"))) QSKIP("conformance folder absent");
+    QVERIFY(open(conformance("bench/compound300.nefo")));
+    QCOMPARE(doc()->page()->get_width(), 2550);
+    QCOMPARE(doc()->page()->get_height(), 3300);
+    QCOMPARE(doc()->page_count(), 1);
+    QVERIFY(!command(cmd::GotoPage)->isEnabled());
+    struct Case {
+      int command, W, H;
+    } cases[] = {{cmd::Zoom100, 850, 1100}, {cmd::Zoom75, 638, 825}, {cmd::Zoom300, 2550, 3300}};
+    for (const Case& c : cases) {
+      command(c.command)->trigger();
+      QCOMPARE(view()->layout_state().page.width(), c.W);
+      QCOMPARE(view()->layout_state().page.height(), c.H);
+      QVERIFY(command(c.command)->isChecked());
+    }
+    QVERIFY(!command(cmd::ZoomIn)->isEnabled());
+    command(cmd::ZoomOut)->trigger();
+    QCOMPARE(view()->layout_state().page.width(), 1275);
+    command(cmd::FitWidth)->trigger();
+    const ViewLayout& fit = view()->layout_state();
+    QVERIFY(fit.vbar);
+    QCOMPARE(fit.page.width(), view()->width() - (view()->width() - fit.client.width()));
+    QCOMPARE(fit.page.left, 0);
+  }
+
+  void painted_page_is_what_the_library_renders() {
+    if (!QFile::exists(conformance("bench/compound300.nefo"))) QSKIP("conformance folder absent");
+    app->main_window()->resize(1100, 1400);
+    QVERIFY(open(conformance("bench/compound300.nefo")));
+    command(cmd::Zoom100)->trigger();
+    const int modes[] = {CNefoeditView::Color, CNefoeditView::BlackAndWhite,
+                         CNefoeditView::Background, CNefoeditView::Foreground};
+    const int ids[] = {cmd::ModeColor, cmd::ModeBlackAndWhite, cmd::ModeBackground,
+                       cmd::ModeForeground};
+    for (int i = 0; i < 4; ++i) {
+      command(ids[i])->trigger();
+      QCOMPARE(view()->display_mode(), modes[i]);
+      QVERIFY(command(ids[i])->isChecked());
+      const LayoutRect page = view()->layout_state().page;
+      QCOMPARE(page.width(), 850);
+      QVERIFY2(page.top >= 0 && page.bottom <= view()->layout_state().client.bottom,
+               "the whole page fits the window");
+      const QImage shown = view()
+                               ->grab(QRect(page.left, page.top, page.width(), page.height()))
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+      // The view asks for bands of 500000 pixels from the top of the page.
+      QImage expected(850, 1100, QImage::Format_RGB32);
+      {
+        QPainter painter(&expected);
+        const int band = 500000 / 850;
+        for (int top = 0; top < 1100; top += band)
+          painter.drawImage(0, top,
+                            library_render(*doc()->page(), modes[i], 850, 1100, top,
+                                           std::min(1100, top + band),
+                                           CNefoeditView::screen_gamma()));
+      }
+      QCOMPARE(shown.size(), expected.size());
+      QVERIFY2(shown == expected, qPrintable(QString("display mode %1 differs").arg(modes[i])));
+    }
+  }
+
+  void save_and_reopen_keeps_changed_settings() {
+    const QString path = file("saved.nefo");
+    QVERIFY(write_file(path, blank_page()));
+    QVERIFY(open(path));
+    QVERIFY(!doc()->IsModified());
+    doc()->align_h = 2;
+    doc()->align_v = 4;
+    doc()->background = 0x0000ff; // red in the window system's order
+    doc()->record_edit("Alignment", 3);
+    QVERIFY(doc()->IsModified());
+    QVERIFY(frame()->windowTitle().endsWith("*"));
+    command(cmd::FileSave)->trigger();
+    QVERIFY(!doc()->IsModified());
+    QVERIFY(!QFile::exists(QString::fromStdString(temporary_path_for(path.toStdString()))));
+    frame()->close();
+    QTRY_VERIFY(app->main_window()->mdi_area()->subWindowList().isEmpty());
+
+    QVERIFY(open(path));
+    QCOMPARE(doc()->align_h, 2);
+    QCOMPARE(doc()->align_v, 4);
+    QCOMPARE(doc()->background, 0x0000ff);
+    // The page sits in the lower right corner of a larger window.
+    const ViewLayout& layout = view()->layout_state();
+    QCOMPARE(layout.page.right, layout.client.right);
+    QCOMPARE(layout.page.bottom, layout.client.bottom);
+  }
+
+  void failed_save_leaves_the_original_and_the_document_modified() {
+    const QString path = file("kept.nefo");
+    QVERIFY(write_file(path, blank_page()));
+    QVERIFY(open(path));
+    doc()->align_h = 1;
+    doc()->record_edit("Alignment", 3);
+    // A folder where the temporary file goes: the write fails even as root.
+    const QString blocker = QString::fromStdString(temporary_path_for(path.toStdString()));
+    QVERIFY(QDir().mkpath(blocker));
+    QString reported;
+    when_modal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      reported = box->windowTitle();
+      box->accept();
+    });
+    command(cmd::FileSave)->trigger();
+    QCOMPARE(reported, QString("Nefo Error"));
+    QVERIFY(doc()->IsModified());
+    QCOMPARE(read_file(path), blank_page());
+
+    // Closing with Yes and a failing save keeps the window and the edits.
+    when_modal([](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      QCOMPARE(box->text(), QString("Save Changes to kept.nefo"));
+      when_modal([](QWidget* error) { qobject_cast<QMessageBox*>(error)->accept(); });
+      box->button(QMessageBox::Yes)->click();
+    });
+    frame()->close();
+    QCOMPARE(app->main_window()->mdi_area()->subWindowList().size(), 1);
+    QVERIFY(doc()->IsModified());
+    QCOMPARE(read_file(path), blank_page());
+    QDir(blocker).removeRecursively();
+  }
+
+  void save_modified_cancel_and_no() {
+    const QString path = file("asked.nefo");
+    QVERIFY(write_file(path, blank_page()));
+    QVERIFY(open(path));
+    doc()->startup_mode = 1;
+    doc()->record_edit("Mode", 0);
+    when_modal([](QWidget* modal) {
+      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Cancel)->click();
+    });
+    frame()->close();
+    QCOMPARE(app->main_window()->mdi_area()->subWindowList().size(), 1);
+    QVERIFY(doc()->IsModified());
+    when_modal([](QWidget* modal) {
+      qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
+    });
+    frame()->close();
+    QTRY_VERIFY(app->main_window()->mdi_area()->subWindowList().isEmpty());
+    QCOMPARE(read_file(path), blank_page());
+  }
+};
+
+ORVEX_QTEST_MAIN(DocumentViewTest)
+#include "DocumentViewTest.moc"
