@@ -2,6 +2,7 @@
 
 #include "CNefoeditDoc.h"
 #include "ScreenImage.h"
+#include "core/PageNavigation.h"
 #include "document/NefoImage.h"
 
 #include <QKeyEvent>
@@ -257,9 +258,37 @@ void CNefoeditView::keyPressEvent(QKeyEvent* event) {
   case Qt::Key_Down:
     scroll_by(0, c.height() / 25);
     return;
+  // Page keys of the view (only while it has the focus).
+  case Qt::Key_Space:
+  case Qt::Key_Return:
+  case Qt::Key_Enter:
+    page_key(nav::Command::Next);
+    return;
+  case Qt::Key_Backspace:
+    page_key(nav::Command::Previous);
+    return;
+  case Qt::Key_Home:
+    page_key(nav::Command::First);
+    return;
+  case Qt::Key_End:
+    page_key(nav::Command::Last);
+    return;
+  case Qt::Key_Plus:
+    set_zoom(zoom::In);
+    return;
+  case Qt::Key_Minus:
+    set_zoom(zoom::Out);
+    return;
   default:
     QWidget::keyPressEvent(event);
   }
+}
+
+void CNefoeditView::page_key(nav::Command command) {
+  const int current = doc->current_page(), count = doc->page_count();
+  if (!nav::enabled(command, current, count)) return;
+  const int next = nav::target(command, current, count);
+  if (next != current) doc->go_to_page(next);
 }
 
 void CNefoeditView::wheelEvent(QWheelEvent* event) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/PageLayout.h"
+#include "core/PageNavigation.h"
 
 #include <QImage>
 #include <QWidget>
@@ -58,4 +59,5 @@ private:
   void update_scroll_bars();
   void paint_page(class QPainter& painter, const LayoutRect& area);
   void scroll_bar_moved();
+  void page_key(nav::Command command);
 };

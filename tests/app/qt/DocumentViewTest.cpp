@@ -151,6 +151,19 @@ private slots:
     QVERIFY(go(cmd::Back10Pages, 40));
     QVERIFY(command(cmd::Forward10Pages)->isEnabled()); // 40 + 10 = 50 is allowed
     QVERIFY(go(cmd::FirstPage, 1));
+    // Keys of the focused view.
+    app->main_window()->activateWindow();
+    view()->setFocus();
+    QTRY_VERIFY(view()->hasFocus());
+    QTest::keyClick(view(), Qt::Key_End);
+    QVERIFY(wait_ready());
+    QCOMPARE(doc()->current_page(), 50);
+    QTest::keyClick(view(), Qt::Key_Backspace);
+    QVERIFY(wait_ready());
+    QCOMPARE(doc()->current_page(), 49);
+    QTest::keyClick(view(), Qt::Key_Home);
+    QVERIFY(wait_ready());
+    QCOMPARE(doc()->current_page(), 1);
 
     // Goto Page: a number above the count is refused and the dialog stays.
     when_modal([this](QWidget* modal) {
