@@ -83,7 +83,7 @@ void BM_OpenDecodeCompound(benchmark::State& state) {
     benchmark::DoNotOptimize(image);
   }
 }
-BENCHMARK(BM_OpenDecodeCompound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDecodeCompound)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_OpenDecodeBundle50(benchmark::State& state) {
   int pages = 0;
@@ -94,7 +94,7 @@ void BM_OpenDecodeBundle50(benchmark::State& state) {
   }
   state.counters["pages"] = pages;
 }
-BENCHMARK(BM_OpenDecodeBundle50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenDecodeBundle50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Renders the decoded compound page with the whole page placed on a device
 // of `height` pixels (0: full resolution).
@@ -110,7 +110,8 @@ void BM_RenderCompound(benchmark::State& state) {
   const int width = static_cast<int>((static_cast<long long>(w) * height + h / 2) / h);
   GRect all(0, 0, width, height);
   for (auto _ : state) {
-    GP<GPixmap> pixmap = state.range(0) ? image->get_pixmap(all, all, 0) : image->get_pixmap(all, 1, 0);
+    GP<GPixmap> pixmap =
+        state.range(0) ? image->get_pixmap(all, all, 0) : image->get_pixmap(all, 1, 0);
     benchmark::DoNotOptimize(pixmap);
   }
   state.counters["width"] = width;
