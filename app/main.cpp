@@ -4,6 +4,7 @@
 #include "GrabCommand.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvex: %s\n", qPrintable(problem));
     return 2;
   }
-  if (grab.active) setenv(CNefoeditApp::kNoSplashVariable, "1", 1);
+  if (grab.active) {
+    // Nobody answers a message box in a grab run: a file that cannot be
+    // read ends it at once.
+    const QFileInfo source(arguments.value(0));
+    if (arguments.isEmpty() || !source.isFile() || !source.isReadable()) {
+      std::fprintf(stderr, "orvex: --grab needs a readable document file\n");
+      return 2;
+    }
+    setenv(CNefoeditApp::kNoSplashVariable, "1", 1);
+  }
   QApplication qapp(argc, argv);
   QApplication::setOrganizationName("ZANT Labs");
   QApplication::setApplicationName("Orvex");
