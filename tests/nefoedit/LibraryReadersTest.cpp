@@ -300,7 +300,7 @@ TEST(InputToPixel, DispatchResolutionAndRefusals) {
       {ps, "Unable to decode this file"},
       {empty, "Unable to decode this file"},
       {dir.path + "/missing.bmp", "Unable to decode this file"},
-      {nefo, "Reading Nefo documents as input is not supported yet"},
+      {nefo, "EOF"}, // a truncated document: the decoder's message
   };
   for (const auto& [path, message] : refusals) {
     try {
