@@ -8,7 +8,9 @@
 #   Photos: nefo convert --type photo at the largest --quality whose file is
 #     not larger than cjpeg -quality 75's, against that JPEG and JPEG 2000
 #     (opj_compress) at the same size. Fidelity: PSNR of the luminance
-#     (BT.601 weights) against the input, in dB.
+#     (BT.601 weights) against the input, in dB. hands.jpg is taken as its
+#     decoded pixels; re-encoding a JPEG at its own quality loses almost
+#     nothing, so cjpeg's PSNR on it is not comparable with the others'.
 #   bench/compare_peers.sh [RUNS]   (default 3; BUILD_DIR picks the build tree,
 #                                    default build)
 set -euo pipefail
