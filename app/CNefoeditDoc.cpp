@@ -7,7 +7,7 @@
 #include "core/DocumentFile.h"
 #include "core/OpenDispatch.h"
 #include "core/PageSettingCodes.h"
-#include "core/SafeFileWrite.h"
+#include "io/AtomicFileWriter.h"
 #include "document/NefoFile.h"
 #include "io/GOS.h"
 #include "io/StdioByteStream.h"
@@ -239,7 +239,7 @@ void CNefoeditDoc::write_document(const QString& path) {
     bytes = file->get_data(true);
   }
   const QByteArray local = QFile::encodeName(path);
-  write_file_replacing(local.toStdString(), bytes->data(), static_cast<size_t>(bytes->size()));
+  write_file_atomically(QFile::encodeName(local).constData(), bytes->data(), bytes->size());
 }
 
 bool CNefoeditDoc::save() {

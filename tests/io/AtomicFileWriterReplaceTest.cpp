@@ -1,4 +1,4 @@
-#include "core/SafeFileWrite.h"
+#include "io/AtomicFileWriter.h"
 
 #include "core/GException.h"
 
@@ -32,20 +32,20 @@ void write_text(const fs::path& p, const std::string& text) {
 }
 } // namespace
 
-TEST(SafeFileWrite, ReplacesTheFileAndLeavesNoTemporary) {
+TEST(AtomicFileWriterReplace, ReplacesTheFileAndLeavesNoTemporary) {
   TempFolder dir;
   const fs::path target = dir.path / "page.nefo";
   write_text(target, "old contents");
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   const std::string bytes = "new";
-  write_file_replacing(target.string(), bytes.data(), bytes.size());
+  write_file_atomically(target.c_str(), bytes.data(), static_cast<int>(bytes.size()));
   EXPECT_EQ(read_all(target), "new");
   EXPECT_FALSE(fs::exists(temporary_path_for(target.string())));
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
-TEST(SafeFileWrite, FailuresLeaveTheTargetIntact) {
+TEST(AtomicFileWriterReplace, FailuresLeaveTheTargetIntact) {
   TempFolder dir;
   const fs::path target = dir.path / "page.nefo";
   write_text(target, "original");
@@ -53,18 +53,21 @@ TEST(SafeFileWrite, FailuresLeaveTheTargetIntact) {
 
   // A folder where the temporary file would go.
   fs::create_directory(temporary_path_for(target.string()));
-  EXPECT_THROW(write_file_replacing(target.string(), bytes.data(), bytes.size()), GException);
+  EXPECT_THROW(write_file_atomically(target.c_str(), bytes.data(), static_cast<int>(bytes.size())),
+               GException);
   EXPECT_EQ(read_all(target), "original");
   fs::remove(temporary_path_for(target.string()));
 
   // A folder that does not exist.
   const fs::path missing = dir.path / "no such folder" / "page.nefo";
-  EXPECT_THROW(write_file_replacing(missing.string(), bytes.data(), bytes.size()), GException);
+  EXPECT_THROW(write_file_atomically(missing.c_str(), bytes.data(), static_cast<int>(bytes.size())),
+               GException);
   EXPECT_FALSE(fs::exists(missing));
 
   // A folder standing at the target's name is never replaced.
   const fs::path folder = dir.path / "folder.nefo";
   fs::create_directory(folder);
-  EXPECT_THROW(write_file_replacing(folder.string(), bytes.data(), bytes.size()), GException);
+  EXPECT_THROW(write_file_atomically(folder.c_str(), bytes.data(), static_cast<int>(bytes.size())),
+               GException);
   EXPECT_TRUE(fs::is_directory(folder));
 }

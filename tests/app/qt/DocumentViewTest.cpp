@@ -9,7 +9,7 @@
 #include "DocumentCommands.h"
 #include "QtTestSupport.h"
 #include "core/CommandIds.h"
-#include "core/SafeFileWrite.h"
+#include "io/AtomicFileWriter.h"
 #include "document/NefoImage.h"
 
 #include <QAbstractButton>
