@@ -57,15 +57,6 @@ std::vector<unsigned char> encode_png(const RasterImage& image) {
   return out;
 }
 
-std::vector<unsigned char> encode_pnm(const RasterImage& image) {
-  char head[64];
-  int n = std::snprintf(head, sizeof(head), "P%d\n%d %d\n%d\n", image.channels == 3 ? 6 : 5,
-                        image.width, image.height, image.maxval);
-  std::vector<unsigned char> out(head, head + n);
-  out.insert(out.end(), image.samples.begin(), image.samples.end());
-  return out;
-}
-
 } // namespace
 
 std::string image_format_of(const std::string& path) {
@@ -78,11 +69,32 @@ std::string image_format_of(const std::string& path) {
 }
 
 void write_image(const std::string& path, const RasterImage& image) {
-  std::string format = image_format_of(path);
-  std::vector<unsigned char> bytes = format == "png" ? encode_png(image) : encode_pnm(image);
+  if (image_format_of(path) != "png") {
+    size_t row_bytes = static_cast<size_t>(image.width) * image.channels;
+    write_pnm_rows(path, image.width, image.height, image.channels, image.maxval,
+                   [&](int y, unsigned char* row) {
+                     std::memcpy(row, image.samples.data() + row_bytes * y, row_bytes);
+                   });
+    return;
+  }
+  std::vector<unsigned char> bytes = encode_png(image);
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
+}
+
+void write_pnm_rows(const std::string& path, int width, int height, int channels, int maxval,
+                    const std::function<void(int, unsigned char*)>& fill_row) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
+  bool ok = std::fprintf(f, "P%d\n%d %d\n%d\n", channels == 3 ? 6 : 5, width, height, maxval) > 0;
+  std::vector<unsigned char> row(static_cast<size_t>(width) * channels);
+  for (int y = 0; ok && y < height; ++y) {
+    fill_row(y, row.data());
+    ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+  }
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
 }

@@ -1,6 +1,7 @@
 // Writes rendered pages as PNG, PPM or PGM files (rows top row first).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,3 +17,9 @@ struct RasterImage {
 std::string image_format_of(const std::string& path);
 // Raises std::runtime_error with a one-line message on failure.
 void write_image(const std::string& path, const RasterImage& image);
+
+// Writes a PPM (3 channels) or PGM (1 channel) file row by row, without
+// holding the whole image: `fill_row(y, row)` stores row y (0 = top row) in
+// `row`, width * channels bytes. Raises std::runtime_error like write_image.
+void write_pnm_rows(const std::string& path, int width, int height, int channels, int maxval,
+                    const std::function<void(int, unsigned char*)>& fill_row);

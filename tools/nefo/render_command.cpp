@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -131,60 +132,76 @@ std::string parse(int argc, char** argv, Options& o) {
   return "";
 }
 
-RasterImage from_pixmap(const GPixmap& pm, bool gray) {
-  RasterImage img;
-  img.width = pm.columns();
-  img.height = pm.rows();
-  img.channels = gray ? 1 : 3;
-  img.samples.resize(static_cast<size_t>(img.width) * img.height * img.channels);
-  unsigned char* out = img.samples.data();
-  for (int y = img.height - 1; y >= 0; --y) {
-    const GPixel* row = pm[y];
-    for (int x = 0; x < img.width; ++x) {
-      if (gray) {
-        *out++ = static_cast<unsigned char>((row[x].r * 77 + row[x].g * 151 + row[x].b * 28) >> 8);
-      } else {
-        *out++ = row[x].r;
-        *out++ = row[x].g;
-        *out++ = row[x].b;
-      }
+// Row y of the output (0 = top) from a pixmap, as RGB or as gray.
+void pixmap_row(const GPixmap& pm, int y, bool gray, unsigned char* out) {
+  const GPixel* row = pm[pm.rows() - 1 - y];
+  for (int x = 0; x < pm.columns(); ++x) {
+    if (gray) {
+      *out++ = static_cast<unsigned char>((row[x].r * 77 + row[x].g * 151 + row[x].b * 28) >> 8);
+    } else {
+      *out++ = row[x].r;
+      *out++ = row[x].g;
+      *out++ = row[x].b;
     }
   }
-  return img;
 }
 
-RasterImage from_bitmap(const GBitmap& bm, bool raw, bool rgb) {
-  RasterImage img;
-  img.width = bm.columns();
-  img.height = bm.rows();
-  img.channels = rgb ? 3 : 1;
-  int levels = bm.get_grays() - 1;
-  if (levels < 1) levels = 1;
-  if (raw) img.maxval = levels;
-  // Raw counts go out as they are (overlapping shapes may count more than
-  // the levels); the gray image saturates at black.
-  unsigned char sample[256];
-  for (int count = 0; count < 256; ++count) {
-    int v = count > levels ? levels : count;
-    sample[count] = raw ? static_cast<unsigned char>(count)
-                        : static_cast<unsigned char>(255 - (v * 255 + levels / 2) / levels);
-  }
-  img.samples.resize(static_cast<size_t>(img.width) * img.height * img.channels);
-  unsigned char* out = img.samples.data();
-  for (int y = img.height - 1; y >= 0; --y) {
-    const unsigned char* row = bm[y];
-    if (img.channels == 1) {
-      for (int x = 0; x < img.width; ++x) *out++ = sample[row[x]];
-    } else {
-      for (int x = 0; x < img.width; ++x) {
-        unsigned char s = sample[row[x]];
-        *out++ = s;
-        *out++ = s;
-        *out++ = s;
-      }
+// The output sample of each gray count of a bitmap. Raw counts go out as
+// they are (overlapping shapes may count more than the levels); the gray
+// image saturates at black.
+struct BitmapSamples {
+  BitmapSamples(const GBitmap& bm, bool raw) {
+    levels = bm.get_grays() - 1;
+    if (levels < 1) levels = 1;
+    for (int count = 0; count < 256; ++count) {
+      int v = count > levels ? levels : count;
+      sample[count] = raw ? static_cast<unsigned char>(count)
+                          : static_cast<unsigned char>(255 - (v * 255 + levels / 2) / levels);
     }
   }
-  return img;
+  int levels;
+  unsigned char sample[256];
+};
+
+void bitmap_row(const GBitmap& bm, int y, const BitmapSamples& table, int channels,
+                unsigned char* out) {
+  const unsigned char* row = bm[bm.rows() - 1 - y];
+  for (int x = 0; x < bm.columns(); ++x) {
+    unsigned char s = table.sample[row[x]];
+    for (int c = 0; c < channels; ++c) *out++ = s;
+  }
+}
+
+void write_render(const std::string& path, const GPixmap* pm, const GBitmap* bm, bool raw) {
+  std::string format = image_format_of(path);
+  int channels = pm ? (format == "pgm" ? 1 : 3) : (format == "ppm" ? 3 : 1);
+  int width = pm ? pm->columns() : bm->columns();
+  int height = pm ? pm->rows() : bm->rows();
+  std::unique_ptr<BitmapSamples> table;
+  int maxval = 255;
+  if (bm) {
+    table = std::make_unique<BitmapSamples>(*bm, raw);
+    if (raw) maxval = table->levels;
+  }
+  auto fill = [&](int y, unsigned char* out) {
+    if (pm)
+      pixmap_row(*pm, y, channels == 1, out);
+    else
+      bitmap_row(*bm, y, *table, channels, out);
+  };
+  if (format != "png") {
+    write_pnm_rows(path, width, height, channels, maxval, fill);
+    return;
+  }
+  RasterImage img;
+  img.width = width;
+  img.height = height;
+  img.channels = channels;
+  img.maxval = maxval;
+  size_t row_bytes = static_cast<size_t>(width) * channels;
+  img.samples.resize(row_bytes * height);
+  for (int y = 0; y < height; ++y) fill(y, img.samples.data() + row_bytes * y);
+  write_image(path, img);
 }
 
 } // namespace
@@ -248,10 +265,7 @@ int render_command(int argc, char** argv) {
       std::fprintf(stderr, "nothing to render\n");
       return 3;
     }
-    std::string format = image_format_of(o.out);
-    RasterImage raster =
-        pm ? from_pixmap(*pm, format == "pgm") : from_bitmap(*bm, o.raw_gray, format == "ppm");
-    write_image(o.out, raster);
+    write_render(o.out, pm, bm, o.raw_gray);
   } catch (const GException& ex) {
     nefo_error(ex.get_message());
     return 1;
