@@ -64,8 +64,8 @@ opj_compress -i "$work/photo.ppm" -o "$work/photo.jp2" -r "$ratio" >/dev/null
 
 echo "Decoding to a full-resolution image file, best of $runs runs (ms):"
 row "what" "bytes" "ms"
-row "nefo render text300.nefo (bitmap)" "$(size_of "$bench/text300.nefo")" \
-  "$(best_ms "$nefo" render "$bench/text300.nefo" --layer bitmap -o "$work/t.pgm")"
+row "nefo render text300.nefo (to PBM)" "$(size_of "$bench/text300.nefo")" \
+  "$(best_ms "$nefo" render "$bench/text300.nefo" --layer bitmap -o "$work/t.pbm")"
 row "jbgtopbm text.jbg" "$(size_of "$work/text.jbg")" \
   "$(best_ms jbgtopbm "$work/text.jbg" "$work/t.pbm")"
 row "nefo render photo.iw44" "$target" \

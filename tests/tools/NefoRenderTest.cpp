@@ -205,3 +205,25 @@ TEST_F(NefoRender, InfoPrintsThePageDescription) {
   }
   EXPECT_GT(checked, 20);
 }
+
+TEST_F(NefoRender, PbmHoldsOneBitPerPixelBlackWhereTheGrayIsDark) {
+  if (!std::filesystem::exists(conformance + "/manifest.json"))
+    GTEST_SKIP() << "conformance folder absent: " << conformance;
+  const std::string bilevel = "'" + conformance + "/bilevel.nefo'";
+  ASSERT_EQ(nefo("render " + bilevel + " --mode bw -o '" + dir + "/g.pgm'").status, 0);
+  ASSERT_EQ(nefo("render " + bilevel + " --mode bw -o '" + dir + "/g.pbm'").status, 0);
+  std::string pgm = slurp(dir + "/g.pgm"), pbm = slurp(dir + "/g.pbm");
+  const std::string pbm_head = "P4\n400 300\n", pgm_head = "P5\n400 300\n255\n";
+  ASSERT_EQ(pbm.substr(0, pbm_head.size()), pbm_head);
+  ASSERT_EQ(pbm.size(), pbm_head.size() + 50 * 300);
+  int black = 0;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      unsigned char gray = static_cast<unsigned char>(pgm[pgm_head.size() + y * 400 + x]);
+      unsigned char byte = static_cast<unsigned char>(pbm[pbm_head.size() + y * 50 + x / 8]);
+      bool bit = (byte >> (7 - x % 8)) & 1;
+      ASSERT_EQ(bit, gray < 128) << x << "," << y;
+      black += bit;
+    }
+  EXPECT_GT(black, 0);
+}

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -64,7 +65,7 @@ std::string image_format_of(const std::string& path) {
   if (dot == std::string::npos) return "";
   std::string ext = path.substr(dot + 1);
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == "png" || ext == "ppm" || ext == "pgm") return ext;
+  if (ext == "png" || ext == "ppm" || ext == "pgm" || ext == "pbm") return ext;
   return "";
 }
 
@@ -94,6 +95,24 @@ void write_pnm_rows(const std::string& path, int width, int height, int channels
   for (int y = 0; ok && y < height; ++y) {
     fill_row(y, row.data());
     ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+  }
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
+}
+
+void write_pbm_rows(const std::string& path, int width, int height,
+                    const std::function<void(int, unsigned char*)>& fill_row) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
+  bool ok = std::fprintf(f, "P4\n%d %d\n", width, height) > 0;
+  std::vector<unsigned char> gray(static_cast<size_t>(width));
+  std::vector<unsigned char> packed((static_cast<size_t>(width) + 7) / 8);
+  for (int y = 0; ok && y < height; ++y) {
+    fill_row(y, gray.data());
+    std::fill(packed.begin(), packed.end(), 0);
+    for (int x = 0; x < width; ++x)
+      if (gray[x] < 128) packed[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
+    ok = std::fwrite(packed.data(), 1, packed.size(), f) == packed.size();
   }
   ok = (std::fclose(f) == 0) && ok;
   if (!ok) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));

@@ -13,7 +13,7 @@ struct RasterImage {
   std::vector<unsigned char> samples; // top row first
 };
 
-// The format from the file name's extension: "png", "ppm", "pgm" or "".
+// The format from the file name's extension: "png", "ppm", "pgm", "pbm" or "".
 std::string image_format_of(const std::string& path);
 // Raises std::runtime_error with a one-line message on failure.
 void write_image(const std::string& path, const RasterImage& image);
@@ -22,4 +22,9 @@ void write_image(const std::string& path, const RasterImage& image);
 // holding the whole image: `fill_row(y, row)` stores row y (0 = top row) in
 // `row`, width * channels bytes. Raises std::runtime_error like write_image.
 void write_pnm_rows(const std::string& path, int width, int height, int channels, int maxval,
+                    const std::function<void(int, unsigned char*)>& fill_row);
+
+// Writes a PBM file (1 bit per pixel, black where the gray sample is below
+// 128); `fill_row` stores row y as `width` gray samples.
+void write_pbm_rows(const std::string& path, int width, int height,
                     const std::function<void(int, unsigned char*)>& fill_row);

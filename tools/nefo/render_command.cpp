@@ -13,7 +13,7 @@
 #include <string>
 
 void render_usage() {
-  std::printf("usage: nefo render FILE -o OUT.png|OUT.ppm|OUT.pgm [options]\n\n"
+  std::printf("usage: nefo render FILE -o OUT.png|OUT.ppm|OUT.pgm|OUT.pbm [options]\n\n"
               "Renders one page through the document model and writes it, top row first.\n\n"
               "  --page N              page number, from 1 (default 1)\n"
               "  --layer L             pixmap, bitmap, bg or fg: exactly that layer call\n"
@@ -127,7 +127,7 @@ std::string parse(int argc, char** argv, Options& o) {
     }
   }
   if (o.file.empty() || o.out.empty()) return "usage: nefo render FILE -o OUT [options]";
-  if (image_format_of(o.out).empty()) return "the output name must end in .png, .ppm or .pgm";
+  if (image_format_of(o.out).empty()) return "the output name must end in .png, .ppm, .pgm or .pbm";
   if (o.raw_gray && image_format_of(o.out) != "pgm") return "--raw-gray writes a .pgm file";
   return "";
 }
@@ -174,7 +174,7 @@ void bitmap_row(const GBitmap& bm, int y, const BitmapSamples& table, int channe
 
 void write_render(const std::string& path, const GPixmap* pm, const GBitmap* bm, bool raw) {
   std::string format = image_format_of(path);
-  int channels = pm ? (format == "pgm" ? 1 : 3) : (format == "ppm" ? 3 : 1);
+  int channels = pm ? (format == "pgm" || format == "pbm" ? 1 : 3) : (format == "ppm" ? 3 : 1);
   int width = pm ? pm->columns() : bm->columns();
   int height = pm ? pm->rows() : bm->rows();
   std::unique_ptr<BitmapSamples> table;
@@ -189,6 +189,10 @@ void write_render(const std::string& path, const GPixmap* pm, const GBitmap* bm,
     else
       bitmap_row(*bm, y, *table, channels, out);
   };
+  if (format == "pbm") {
+    write_pbm_rows(path, width, height, fill);
+    return;
+  }
   if (format != "png") {
     write_pnm_rows(path, width, height, channels, maxval, fill);
     return;
