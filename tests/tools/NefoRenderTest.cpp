@@ -227,3 +227,31 @@ TEST_F(NefoRender, PbmHoldsOneBitPerPixelBlackWhereTheGrayIsDark) {
     }
   EXPECT_GT(black, 0);
 }
+
+// Banded rendering is what the viewer paints: each band is the library's
+// render of exactly that band, so the output is the bands' renders stacked.
+TEST_F(NefoRender, BandsAreTheRendersOfTheirOwnRectangles) {
+  if (!std::filesystem::exists(conformance + "/manifest.json"))
+    GTEST_SKIP() << "conformance folder absent: " << conformance;
+  const std::string compound = "'" + conformance + "/compound.nefo'";
+  const int W = 400, H = 288, rows = 7000 / W; // 17 rows a band
+  for (const char* mode : {"color", "bg", "fg", "bw"}) {
+    SCOPED_TRACE(mode);
+    const std::string common = "render " + compound + " --size 400,288 --mode " + mode;
+    ASSERT_EQ(nefo(common + " --band-pixels 7000 -o '" + dir + "/banded.ppm'").status, 0);
+    const std::string banded = slurp(dir + "/banded.ppm");
+    const std::string head = "P6\n400 288\n255\n";
+    ASSERT_EQ(banded.substr(0, head.size()), head);
+    std::string stacked;
+    for (int top = 0; top < H; top += rows) {
+      const int bottom = std::min(H, top + rows);
+      const std::string rect = "0," + std::to_string(H - bottom) + "," + std::to_string(W) + "," +
+                               std::to_string(H - top);
+      ASSERT_EQ(nefo(common + " --rect " + rect + " -o '" + dir + "/band.ppm'").status, 0);
+      const std::string band = slurp(dir + "/band.ppm");
+      stacked += band.substr(band.size() - static_cast<size_t>(W) * 3 * (bottom - top));
+    }
+    EXPECT_TRUE(banded.substr(head.size()) == stacked);
+  }
+  EXPECT_EQ(nefo("render " + compound + " --band-pixels 0 -o '" + dir + "/x.ppm'").status, 2);
+}

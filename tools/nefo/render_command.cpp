@@ -4,6 +4,7 @@
 #include "ImageWriter.h"
 #include "PageLoader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,10 @@ void render_usage() {
               "  --gamma G             gamma correction (default 0: none)\n"
               "  --align A             row alignment of bitmaps (default 1)\n"
               "  --raw-gray            bitmaps as a PGM of raw gray counts (0 white,\n"
-              "                        maxval = levels - 1)\n\n"
+              "                        maxval = levels - 1)\n"
+              "  --band-pixels N       render in bands of at most N pixels from the top, as\n"
+              "                        the viewer paints a page (bands of a wavelet layer\n"
+              "                        can differ from a single render along their edges)\n\n"
               "Exit status: 0 written, 1 failure, 2 usage, 3 nothing to render.\n");
 }
 
@@ -43,6 +47,7 @@ struct Options {
   GRect rect, all;
   double gamma = 0;
   int align = 1;
+  int band_pixels = 0; // 0: one render of the whole area
 };
 
 bool parse_int(const char* text, int& value) {
@@ -116,6 +121,9 @@ std::string parse(int argc, char** argv, Options& o) {
       if (end == text || *end) return "--gamma needs a number";
     } else if (a == "--align") {
       if (!parse_int(value(), o.align) || o.align < 1) return "--align needs a positive number";
+    } else if (a == "--band-pixels") {
+      if (!parse_int(value(), o.band_pixels) || o.band_pixels < 1)
+        return "--band-pixels needs a positive number";
     } else if (a == "--raw-gray") {
       o.raw_gray = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -172,22 +180,115 @@ void bitmap_row(const GBitmap& bm, int y, const BitmapSamples& table, int channe
   }
 }
 
-void write_render(const std::string& path, const GPixmap* pm, const GBitmap* bm, bool raw) {
+// What one request gives: a pixmap, or a bitmap, or nothing.
+struct Layers {
+  GP<GPixmap> pm;
+  GP<GBitmap> bm;
+};
+
+// The page's area to render, in the request's coordinates.
+GRect whole_area(const NefoImage& image, const Options& o) {
+  if (o.has_all) return o.has_rect ? o.rect : o.all;
+  if (o.has_rect) return o.rect;
+  const int k = o.subsample;
+  return GRect(0, 0, static_cast<int>((image.get_width() + k - 1LL) / k),
+               static_cast<int>((image.get_height() + k - 1LL) / k));
+}
+
+Layers render_rect(const NefoImage& image, const Options& o, const std::string& what,
+                   const GRect& rect) {
+  Layers out;
+  if (o.has_all) {
+    if (what == "pixmap") out.pm = image.get_pixmap(rect, o.all, o.gamma);
+    if (what == "bg") out.pm = image.get_bg_pixmap(rect, o.all, o.gamma);
+    if (what == "fg") out.pm = image.get_fg_pixmap(rect, o.all, o.gamma);
+    if (what == "bitmap" || (!out.pm && o.layer.empty() && o.mode == "color"))
+      out.bm = image.get_bitmap(rect, o.all, o.align);
+  } else {
+    const int k = o.subsample;
+    if (what == "pixmap") out.pm = image.get_pixmap(rect, k, o.gamma);
+    if (what == "bg") out.pm = image.get_bg_pixmap(rect, k, o.gamma);
+    if (what == "fg") out.pm = image.get_fg_pixmap(rect, k, o.gamma);
+    if (what == "bitmap" || (!out.pm && o.layer.empty() && o.mode == "color"))
+      out.bm = image.get_bitmap(rect, k, o.align);
+  }
+  return out;
+}
+
+// The rendered area row by row from the top, one band in memory at a time
+// (the whole area is a single band unless --band-pixels is given).
+class BandedRender {
+public:
+  BandedRender(const NefoImage& image, const Options& o, std::string what)
+      : image(image), options(o), what(std::move(what)), area(whole_area(image, o)) {
+    const long long pixels = o.band_pixels ? o.band_pixels : 0;
+    band_rows = pixels ? static_cast<int>(std::max<long long>(1, pixels / std::max(1, width())))
+                       : std::max(1, height());
+    load_band(0);
+  }
+  int width() const { return area.width(); }
+  int height() const { return area.height(); }
+  bool empty() const { return !current.pm && !current.bm; }
+  // The layers of the first band decide the output format.
+  bool is_pixmap() const { return first_is_pixmap; }
+  const GBitmap* first_bitmap() const { return first_bm.get(); }
+
+  // The band holding row y (0 = top) and the row's number in it, counted
+  // from the band's top; the band is rendered when first needed.
+  Layers row(int y, int& band_row) {
+    if (y < band_top || y >= band_top + band_height) load_band(y - y % band_rows);
+    if (empty()) throw std::runtime_error("a band of the page has nothing to render");
+    band_row = y - band_top;
+    return current;
+  }
+
+private:
+  const NefoImage& image;
+  const Options& options;
+  std::string what;
+  GRect area;
+  int band_rows = 1;
+  int band_top = 0, band_height = 0;
+  Layers current;
+  bool first_is_pixmap = false;
+  GP<GBitmap> first_bm;
+
+  void load_band(int top) {
+    const int bottom = std::min(height(), top + band_rows);
+    const GRect rect(area.xmin, area.ymax - bottom, area.width(), bottom - top);
+    current = render_rect(image, options, what, rect);
+    if (top == 0) {
+      first_is_pixmap = current.pm != nullptr;
+      first_bm = current.bm;
+    }
+    band_top = top;
+    band_height = bottom - top;
+  }
+};
+
+void write_render(const std::string& path, BandedRender& render, bool raw) {
   std::string format = image_format_of(path);
-  int channels = pm ? (format == "pgm" || format == "pbm" ? 1 : 3) : (format == "ppm" ? 3 : 1);
-  int width = pm ? pm->columns() : bm->columns();
-  int height = pm ? pm->rows() : bm->rows();
-  std::unique_ptr<BitmapSamples> table;
+  const bool pixmap = render.is_pixmap();
+  int channels = pixmap ? (format == "pgm" || format == "pbm" ? 1 : 3) : (format == "ppm" ? 3 : 1);
+  int width = render.width();
+  int height = render.height();
   int maxval = 255;
-  if (bm) {
-    table = std::make_unique<BitmapSamples>(*bm, raw);
+  std::unique_ptr<BitmapSamples> table;
+  if (!pixmap) {
+    table = std::make_unique<BitmapSamples>(*render.first_bitmap(), raw);
     if (raw) maxval = table->levels;
   }
   auto fill = [&](int y, unsigned char* out) {
-    if (pm)
-      pixmap_row(*pm, y, channels == 1, out);
-    else
-      bitmap_row(*bm, y, *table, channels, out);
+    int band_row = 0;
+    Layers band = render.row(y, band_row);
+    if (band.pm) {
+      pixmap_row(*band.pm, band_row, channels == 1, out);
+    } else if (table) {
+      bitmap_row(*band.bm, band_row, *table, channels, out);
+    } else {
+      // A band may fall back to the bitmap even when the first did not.
+      bitmap_row(*band.bm, band_row, BitmapSamples(*band.bm, raw), channels, out);
+    }
   };
   if (format == "pbm") {
     write_pbm_rows(path, width, height, fill);
@@ -240,36 +341,16 @@ int render_command(int argc, char** argv) {
       nefo_error(error.c_str());
       return 1;
     }
-    int W = image->get_width(), H = image->get_height();
-    GP<GPixmap> pm;
-    GP<GBitmap> bm;
     std::string what = !o.layer.empty()    ? o.layer
                        : o.mode == "color" ? "pixmap"
                        : o.mode == "bw"    ? "bitmap"
                                            : o.mode;
-    if (o.has_all) {
-      GRect rect = o.has_rect ? o.rect : o.all;
-      if (what == "pixmap") pm = image->get_pixmap(rect, o.all, o.gamma);
-      if (what == "bg") pm = image->get_bg_pixmap(rect, o.all, o.gamma);
-      if (what == "fg") pm = image->get_fg_pixmap(rect, o.all, o.gamma);
-      if (what == "bitmap" || (!pm && o.layer.empty() && o.mode == "color"))
-        bm = image->get_bitmap(rect, o.all, o.align);
-    } else {
-      int k = o.subsample;
-      GRect rect = o.has_rect ? o.rect
-                              : GRect(0, 0, static_cast<int>((W + k - 1LL) / k),
-                                      static_cast<int>((H + k - 1LL) / k));
-      if (what == "pixmap") pm = image->get_pixmap(rect, k, o.gamma);
-      if (what == "bg") pm = image->get_bg_pixmap(rect, k, o.gamma);
-      if (what == "fg") pm = image->get_fg_pixmap(rect, k, o.gamma);
-      if (what == "bitmap" || (!pm && o.layer.empty() && o.mode == "color"))
-        bm = image->get_bitmap(rect, k, o.align);
-    }
-    if (!pm && !bm) {
+    BandedRender render(*image, o, what);
+    if (render.empty()) {
       std::fprintf(stderr, "nothing to render\n");
       return 3;
     }
-    write_render(o.out, pm, bm, o.raw_gray);
+    write_render(o.out, render, o.raw_gray);
   } catch (const GException& ex) {
     nefo_error(ex.get_message());
     return 1;

@@ -1,6 +1,6 @@
 // The document object and the page view in the running application: open,
 // page commands and their enabling, zoom layout, display modes against the
-// library's own rendering, saving, failed saves and unsaved changes.
+// what nefo render writes, saving, failed saves and unsaved changes.
 #include "CChildFrame.h"
 #include "CMainFrame.h"
 #include "CNefoeditApp.h"
@@ -9,8 +9,8 @@
 #include "DocumentCommands.h"
 #include "QtTestSupport.h"
 #include "core/CommandIds.h"
-#include "io/AtomicFileWriter.h"
 #include "document/NefoImage.h"
+#include "io/AtomicFileWriter.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -19,7 +19,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMessageBox>
-#include <QPainter>
+#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -42,35 +42,16 @@ QByteArray read_file(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The library's rendering of rows [top, bottom) (counted from the top) of the
-// whole page placed at W x H, as an image of those rows.
-QImage library_render(const NefoImage& page, int mode, int W, int H, int top, int bottom,
-                      double gamma) {
-  const GRect all(0, 0, W, H);
-  const GRect rect(0, H - bottom, W, bottom - top);
-  GP<GPixmap> pm;
-  GP<GBitmap> bm;
-  if (mode == CNefoeditView::Color) pm = page.get_pixmap(rect, all, gamma);
-  if (mode == CNefoeditView::Background) pm = page.get_bg_pixmap(rect, all, gamma);
-  if (mode == CNefoeditView::Foreground) pm = page.get_fg_pixmap(rect, all, gamma);
-  if (mode == CNefoeditView::BlackAndWhite || (!pm && mode == CNefoeditView::Color))
-    bm = page.get_bitmap(rect, all, 1);
-  H = bottom - top;
-  QImage out(W, H, QImage::Format_RGB32);
-  out.fill(Qt::white);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      if (pm) {
-        const GPixel& p = (*pm)[H - 1 - y][x];
-        out.setPixel(x, y, qRgb(p.r, p.g, p.b));
-      } else if (bm) {
-        const int levels = bm->get_grays() - 1;
-        const int v = std::min<int>((*bm)[H - 1 - y][x], levels);
-        const int grey = 255 - (v * 255 + levels / 2) / levels; // as nefo render writes it
-        out.setPixel(x, y, qRgb(grey, grey, grey));
-      }
-    }
-  return out;
+// What `nefo render` writes for the whole page placed at W x H, rendered in
+// the bands the view paints (500000 pixels from the top of the page).
+QImage tool_render(const QString& file, int mode, int W, int H, double gamma, const QString& out) {
+  static const char* const modes[] = {"color", "bw", "bg", "fg"};
+  QProcess tool;
+  tool.start(NEFO_TOOL_PATH,
+             {"render", file, "--size", QString("%1,%2").arg(W).arg(H), "--mode", modes[mode],
+              "--gamma", QString::number(gamma, 'g', 17), "--band-pixels", "500000", "-o", out});
+  if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
+  return QImage(out).convertToFormat(QImage::Format_RGB32);
 }
 } // namespace
 
@@ -215,7 +196,7 @@ private slots:
     QCOMPARE(fit.page.left, 0);
   }
 
-  void painted_page_is_what_the_library_renders() {
+  void painted_page_is_what_nefo_render_writes() {
     if (!QFile::exists(conformance("bench/compound300.nefo"))) QSKIP("conformance folder absent");
     app->main_window()->resize(1100, 1400);
     QVERIFY(open(conformance("bench/compound300.nefo")));
@@ -236,17 +217,9 @@ private slots:
                                ->grab(QRect(page.left, page.top, page.width(), page.height()))
                                .toImage()
                                .convertToFormat(QImage::Format_RGB32);
-      // The view asks for bands of 500000 pixels from the top of the page.
-      QImage expected(850, 1100, QImage::Format_RGB32);
-      {
-        QPainter painter(&expected);
-        const int band = 500000 / 850;
-        for (int top = 0; top < 1100; top += band)
-          painter.drawImage(0, top,
-                            library_render(*doc()->page(), modes[i], 850, 1100, top,
-                                           std::min(1100, top + band),
-                                           CNefoeditView::screen_gamma()));
-      }
+      const QImage expected =
+          tool_render(conformance("bench/compound300.nefo"), modes[i], 850, 1100,
+                      CNefoeditView::screen_gamma(), file(QString("render%1.ppm").arg(i)));
       QCOMPARE(shown.size(), expected.size());
       QVERIFY2(shown == expected, qPrintable(QString("display mode %1 differs").arg(modes[i])));
     }
