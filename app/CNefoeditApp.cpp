@@ -6,6 +6,7 @@
 #include "CNefoeditDoc.h"
 #include "CNefoeditView.h"
 #include "DocumentCommands.h"
+#include "EditCommands.h"
 #include "ToolbarIcons.h"
 #include "core/CommandIds.h"
 #include "core/OpenCommand.h"
@@ -72,6 +73,7 @@ bool CNefoeditApp::InitInstance(const QStringList& arguments) {
 
   main = new CMainFrame;
   new DocumentCommands(main);
+  new EditCommands(main);
   connect_commands();
   refresh_recent_menu();
   update_command_states();

@@ -149,9 +149,9 @@ QString CNefoeditDoc::build_annotation_text() const {
 
 void CNefoeditDoc::read_annotations(bool refresh, bool relayout, bool reset_views) {
   if (!image) return;
+  // Start-up zoom and mode absent from the text read as not set, so undoing
+  // their first change restores them.
   AnnotationSettings settings;
-  settings.zoom = page_codes::zoom_to_annotation(startup_zoom);
-  settings.mode = page_codes::mode_to_annotation(startup_mode);
   settings.align_h = page_codes::align_h_to_annotation(align_h);
   settings.align_v = page_codes::align_v_to_annotation(align_v);
   GList<GP<MapArea>> read;
