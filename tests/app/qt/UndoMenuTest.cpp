@@ -297,6 +297,32 @@ private slots:
     QCOMPARE(annotation(), QString(kPageText));
   }
 
+  void keys_and_undo_after_save() {
+    const QString path = open_blank_page("keys.nefo");
+    QVERIFY(!path.isEmpty());
+    edit_background(1);
+    edit_background(2);
+    app->main_window()->show();
+    app->main_window()->activateWindow();
+    view()->setFocus();
+    QTRY_VERIFY(view()->hasFocus());
+    QTest::keyClick(view(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(doc()->background, colour(1));
+    QTest::keyClick(view(), Qt::Key_Backspace, Qt::AltModifier);
+    QCOMPARE(doc()->background, colour(0));
+    QCOMPARE(doc()->current_page(), 1);
+    QTest::keyClick(view(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(doc()->background, colour(1));
+    // After a save, undoing makes the document differ from its file again.
+    QVERIFY(doc()->save());
+    QVERIFY(!doc()->IsModified());
+    command(cmd::EditUndo)->trigger();
+    QVERIFY(doc()->IsModified());
+    QVERIFY(doc()->save());
+    command(cmd::EditRedo)->trigger();
+    QVERIFY(doc()->IsModified());
+  }
+
   void undo_is_ignored_during_a_slide_show() {
     QVERIFY(!open_blank_page("show.nefo").isEmpty());
     edit_background(1);
