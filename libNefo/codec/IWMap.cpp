@@ -84,6 +84,15 @@ short* IWMap::make_bucket(int b, int j) {
   return bucket;
 }
 
+std::unique_ptr<IWMap> IWMap::clone() const {
+  auto copy = std::make_unique<IWMap>(width, height);
+  for (int b = 0; b < block_count; b++)
+    for (int j = 0; j < 64; j++)
+      if (const short* bucket = blocks[b].bucket(j))
+        std::memcpy(copy->make_bucket(b, j), bucket, 16 * sizeof(short));
+  return copy;
+}
+
 void IWMap::image(signed char* out, int row_bytes, int pixel_bytes, bool fast) const {
   if (width <= 0 || height <= 0) return;
   image(1, GRect(0, 0, width, height), out, row_bytes, pixel_bytes, fast);

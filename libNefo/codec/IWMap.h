@@ -60,6 +60,8 @@ public:
 
   // Bucket j of block b, created zero-filled when missing.
   short* make_bucket(int b, int j);
+  // A separate map holding the same coefficients.
+  std::unique_ptr<IWMap> clone() const;
   // Number of buckets made so far.
   int get_bucket_count() const { return bucket_count; }
 

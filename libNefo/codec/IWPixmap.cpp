@@ -115,6 +115,18 @@ inline unsigned char clamp255(int v) {
 
 } // namespace
 
+GP<IWPixmap> IWPixmap::snapshot() const {
+  GP<IWPixmap> copy = new IWPixmap();
+  copy->chroma_delay = chroma_delay;
+  copy->chroma_half = chroma_half;
+  copy->slices_done = slices_done;
+  copy->chunks_done = chunks_done;
+  if (luma_map) copy->luma_map = luma_map->clone();
+  if (cb_map) copy->cb_map = cb_map->clone();
+  if (cr_map) copy->cr_map = cr_map->clone();
+  return copy;
+}
+
 GP<GPixmap> IWPixmap::get_pixmap() const {
   if (!luma_map) return nullptr;
   return render(nullptr, GRect(0, 0, get_width(), get_height()));

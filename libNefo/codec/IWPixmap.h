@@ -31,6 +31,10 @@ public:
   // longer be refined (a later chunk starts a new image).
   void close_codec();
 
+  // A copy for rendering only: the same coefficients, no slice decoders.
+  // Refining this image later leaves the copy as it is.
+  GP<IWPixmap> snapshot() const;
+
   // Image size; 0 before the first chunk.
   int get_width() const;
   int get_height() const;

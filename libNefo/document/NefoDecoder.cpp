@@ -179,18 +179,13 @@ NefoDecoder::Step NefoDecoder::page_step(NefoImage& image) {
       }
       bool first = !bg44;
       GP<IWPixmap> bg = first ? GP<IWPixmap>(new IWPixmap()) : bg44;
-      int r;
-      {
-        // Rendering the background waits while it is refined.
-        GCriticalSectionLock guard(&image.lock);
+      refine(image, bg, first, [&] {
         if (bg->decode_chunk(*iff) == 0) bg->close_codec();
-        r = NefoImage::find_reduction(bg->get_width(), bg->get_height(), W, H);
-        if (!r) G_THROW("Nefo Decoder: Corrupted data (Incorrect size in BG44 chunk)\n");
-        if (first) {
-          bg44 = bg;
-          image.background = bg;
-        }
-      }
+      });
+      const int r = NefoImage::find_reduction(bg->get_width(), bg->get_height(), W, H);
+      if (!r) G_THROW("Nefo Decoder: Corrupted data (Incorrect size in BG44 chunk)\n");
+      if (first) bg44 = bg;
+      publish_background(image, bg->snapshot());
       GString desc;
       desc.format(" %0.1f Kb\t'%s'\tIW44 background, %d dpi, part %d.\n", kb(size), id.c_str(),
                   dpi / r, bg->get_serial());
@@ -255,7 +250,11 @@ NefoDecoder::Step NefoDecoder::page_step(NefoImage& image) {
   // The end of the page (a chunk of size 0 reads the same).
   {
     GCriticalSectionLock guard(&image.lock);
-    if (bg44) bg44->close_codec();
+    if (bg44) {
+      // Refining is over: the decoder's own image replaces the last copy.
+      bg44->close_codec();
+      image.background = bg44;
+    }
   }
   int W = image.get_width(), H = image.get_height();
   if (W && H) {
@@ -270,6 +269,25 @@ NefoDecoder::Step NefoDecoder::page_step(NefoImage& image) {
   return Step();
 }
 
+void NefoDecoder::publish_background(NefoImage& image, const GP<IWPixmap>& shown) {
+  GCriticalSectionLock guard(&image.lock);
+  image.background = shown;
+}
+
+void NefoDecoder::refine(NefoImage& image, const GP<IWPixmap>& bg, bool first,
+                         const std::function<void()>& decode_chunk) {
+  // The chunk refines the decoder's own image without the page's lock;
+  // rendering meanwhile reads the copy published after the previous chunk,
+  // so it never waits for a chunk to decode (or for its data to arrive).
+  try {
+    decode_chunk();
+  } catch (...) {
+    // What the failed chunk decoded stays visible.
+    if (!first) publish_background(image, bg);
+    throw;
+  }
+}
+
 NefoDecoder::Step NefoDecoder::image_step(NefoImage& image) {
   if (!iff) G_THROW("Nefo decoder: internal error");
   Step st;
@@ -281,12 +299,13 @@ NefoDecoder::Step NefoDecoder::image_step(NefoImage& image) {
     if (id == "PM44" || id == "BM44") {
       bool first = !bg44;
       GP<IWPixmap> bg = first ? GP<IWPixmap>(new IWPixmap()) : bg44;
+      refine(image, bg, first, [&] { bg->decode_chunk(*iff); });
+      GP<IWPixmap> shown = bg->snapshot();
       {
         GCriticalSectionLock guard(&image.lock);
-        bg->decode_chunk(*iff);
+        image.background = shown;
         if (first) {
           bg44 = bg;
-          image.background = bg;
           image.width = bg->get_width();
           image.height = bg->get_height();
           image.info[4] = 20;
@@ -311,6 +330,10 @@ NefoDecoder::Step NefoDecoder::image_step(NefoImage& image) {
     return st;
   }
   if (bg44) {
+    {
+      GCriticalSectionLock guard(&image.lock);
+      image.background = bg44;
+    }
     int file_size = iff->tell();
     image.file_size = file_size;
     int W = image.get_width(), H = image.get_height();

@@ -8,6 +8,7 @@
 #include "io/GURL.h"
 #include "io/IFFByteStream.h"
 
+#include <functional>
 #include <memory>
 
 // What the decoder needs of the file it decodes (NefoFile in the document
@@ -45,7 +46,9 @@ private:
   ByteStream& data;
   NefoDecodeOwner* owner;
   std::unique_ptr<IFFByteStream> iff;
-  GP<IWPixmap> bg44; // the background being refined
+  // The background being refined. The page shows a copy of it while more
+  // chunks may come, and the image itself once the page has ended.
+  GP<IWPixmap> bg44;
 
   Step step(NefoImage& image);
   Step page_step(NefoImage& image);
@@ -55,4 +58,7 @@ private:
   GString read_text();
   void add_description(NefoImage& image, const GString& line, Step& st);
   void end_description(NefoImage& image, const char* format);
+  void refine(NefoImage& image, const GP<IWPixmap>& bg, bool first,
+              const std::function<void()>& decode_chunk);
+  static void publish_background(NefoImage& image, const GP<IWPixmap>& shown);
 };
