@@ -1,0 +1,119 @@
+// The user-interface thread never waits for the decoding threads: commands
+// act at once while pages are still decoding, reports of pages that are no
+// longer shown are dropped, and the event loop keeps running throughout.
+// ORVEX_LATENCY_BUNDLE names another bundle to page through (bench/ runs it
+// with a large one and reads the longest pause printed at the end).
+#include "CChildFrame.h"
+#include "CMainFrame.h"
+#include "CNefoeditApp.h"
+#include "CNefoeditDoc.h"
+#include "CNefoeditView.h"
+#include "DocumentCommands.h"
+#include "QtTestSupport.h"
+#include "core/CommandIds.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+// Records the longest time between two turns of the event loop.
+class Heartbeat : public QObject {
+public:
+  Heartbeat() {
+    timer.setInterval(1);
+    connect(&timer, &QTimer::timeout, this,
+            [this] { longest = std::max(longest, clock.restart()); });
+    clock.start();
+    timer.start();
+  }
+  qint64 longest_ms() const { return longest; }
+
+private:
+  QTimer timer;
+  QElapsedTimer clock;
+  qint64 longest = 0;
+};
+} // namespace
+
+class ResponsivenessTest : public QObject {
+  Q_OBJECT
+  QTemporaryDir settings_dir;
+  std::unique_ptr<CNefoeditApp> app;
+
+  CChildFrame* frame() const {
+    return qobject_cast<CChildFrame*>(app->main_window()->mdi_area()->activeSubWindow());
+  }
+  CNefoeditDoc* doc() const { return frame() ? frame()->document() : nullptr; }
+  CNefoeditView* view() const {
+    return frame() ? qobject_cast<CNefoeditView*>(frame()->widget()) : nullptr;
+  }
+  QAction* command(int id) const {
+    return app->main_window()->findChild<DocumentCommands*>()->action(id);
+  }
+  QString page_pane() const { return app->main_window()->status_panes()[1]->text(); }
+  static QString bundle() {
+    const QByteArray chosen = qgetenv("ORVEX_LATENCY_BUNDLE");
+    return chosen.isEmpty() ? QString(ORVEX_CONFORMANCE_DIR) + "/bench/bundle50.nefo"
+                            : QString::fromLocal8Bit(chosen);
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(settings_dir.isValid());
+    use_settings_folder(settings_dir.path());
+  }
+
+  void init() {
+    app = std::make_unique<CNefoeditApp>();
+    QVERIFY(app->InitInstance({}));
+    app->main_window()->resize(1000, 800);
+  }
+
+  void cleanup() {
+    app.reset();
+    QVERIFY(all_modals_handled());
+  }
+
+  void paging_while_pages_decode() {
+    if (!QFile::exists(bundle())) QSKIP("conformance folder absent");
+    Heartbeat heartbeat;
+    QVERIFY(app->open_document(bundle()));
+    frame()->showMaximized();
+    // The page count arrives with the bundle's directory, on a decoding
+    // thread; the event loop runs meanwhile.
+    QTRY_VERIFY_WITH_TIMEOUT(doc()->page_count() > 1, 10000);
+    const int count = doc()->page_count();
+
+    // Every command takes effect at once, whether or not its page has
+    // decoded; the status bar follows.
+    for (int page = 2; page <= count; ++page) {
+      command(cmd::NextPage)->trigger();
+      QCOMPARE(doc()->current_page(), page);
+      QCOMPARE(page_pane(), QString("Page %1 of %2").arg(page).arg(count));
+      QCoreApplication::processEvents();
+    }
+    QVERIFY(!command(cmd::NextPage)->isEnabled());
+    command(cmd::FirstPage)->trigger();
+    QCOMPARE(doc()->current_page(), 1);
+
+    // Only the page shown is taken: reports of the pages passed through were
+    // dropped, and the first page is painted.
+    QTRY_VERIFY_WITH_TIMEOUT(doc()->page_ready(), 30000);
+    QCOMPARE(doc()->current_page(), 1);
+    QTRY_VERIFY(view()->layout_state().laid_out);
+    const QImage shown = view()->grab().toImage();
+    QVERIFY(!shown.isNull());
+    qInfo("longest pause of the event loop: %lld ms over %d pages", heartbeat.longest_ms(), count);
+  }
+};
+
+ORVEX_QTEST_MAIN(ResponsivenessTest)
+#include "ResponsivenessTest.moc"
