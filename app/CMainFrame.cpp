@@ -96,6 +96,7 @@ void CMainFrame::create_menu_128() {
   file_menu->addAction(command(cmd::QuickLoad));
   file_menu->addSeparator();
   file_menu->addAction(command(cmd::CompressionPreferences));
+  file_menu->addAction(command(cmd::Preferences));
   recent_separator = file_menu->addSeparator();
   for (int i = 0; i < cmd::RecentFileCount; ++i)
     file_menu->addAction(command(cmd::RecentFile1 + i));

@@ -7,6 +7,8 @@
 #include "CNefoeditView.h"
 #include "DocumentCommands.h"
 #include "EditCommands.h"
+#include "PreferencesCommand.h"
+#include "SettingsPreferenceStore.h"
 #include "ToolbarIcons.h"
 #include "core/CommandIds.h"
 #include "core/OpenCommand.h"
@@ -57,9 +59,11 @@ QString from_local(const std::string& path) {
 
 CNefoeditApp::CNefoeditApp() {
   the_app = this;
+  load_display_preferences();
 }
 
 CNefoeditApp::~CNefoeditApp() {
+  save_display_preferences();
   delete main;
   if (the_app == this) the_app = nullptr;
 }
@@ -101,6 +105,7 @@ void CNefoeditApp::connect_commands() {
   on(cmd::HelpTopics, &CNefoeditApp::on_help_topics);
   on(cmd::About, &CNefoeditApp::on_app_about);
   on(cmd::QuickLoad, &CNefoeditApp::on_quick_load);
+  on(cmd::Preferences, &CNefoeditApp::on_preferences);
   connect(main, &CMainFrame::recent_file_chosen, this, &CNefoeditApp::on_recent_file);
   connect(main, &CMainFrame::menu_about_to_show, this, &CNefoeditApp::update_command_states);
 }
@@ -271,6 +276,11 @@ void CNefoeditApp::on_quick_load() {
   }
   app_state.show_scanner_ui = !app_state.show_scanner_ui;
   update_command_states();
+}
+
+void CNefoeditApp::on_preferences() {
+  if (app_state.slide_show_active) return;
+  run_preferences_command(main);
 }
 
 void CNefoeditApp::on_recent_file(int index) {

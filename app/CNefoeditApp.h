@@ -47,6 +47,7 @@ public:
   void on_app_about();
   void on_quick_load();
   void on_recent_file(int index);
+  void on_preferences();
 
   // The environment variable that suppresses the splash window.
   static constexpr char kNoSplashVariable[] = "ORVEX_NO_SPLASH";

@@ -2,6 +2,7 @@
 
 #include "CNefoeditDoc.h"
 #include "ScreenImage.h"
+#include "core/DisplayPreferences.h"
 #include "core/PageNavigation.h"
 #include "document/NefoImage.h"
 
@@ -9,7 +10,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTimer>
 
 #include <algorithm>
@@ -147,12 +147,7 @@ void CNefoeditView::set_display_mode(int next) {
 }
 
 double CNefoeditView::screen_gamma() {
-  QSettings settings("ZANT Labs", "Nefo Plug-In");
-  settings.beginGroup("Settings");
-  bool ok = false;
-  const double gamma = settings.value("ScreenGamma").toString().toDouble(&ok);
-  if (!ok || !std::isfinite(gamma) || gamma < 0.1 || gamma > 18) return 2.5;
-  return gamma;
+  return DisplayPreferences::program_wide().screen_gamma;
 }
 
 QImage CNefoeditView::render_band(const LayoutRect& band) const {

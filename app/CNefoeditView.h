@@ -33,7 +33,7 @@ public:
   // Renders `band` (window pixels, inside the page rectangle) as the screen
   // shows it; a null image when the page has no pixels there yet.
   QImage render_band(const LayoutRect& band) const;
-  // The screen gamma from the preferences (2.5 when none is stored).
+  // The screen gamma of the program-wide display preferences.
   static double screen_gamma();
 
 signals:
