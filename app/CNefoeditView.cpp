@@ -2,11 +2,13 @@
 
 #include "CNefoeditDoc.h"
 #include "ScreenImage.h"
+#include "ViewContextMenu.h"
 #include "core/DisplayPreferences.h"
 #include "core/PageNavigation.h"
 #include "document/NefoImage.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -43,6 +45,11 @@ CNefoeditView::CNefoeditView(CNefoeditDoc* document, QWidget* parent)
   vbar->hide();
   connect(hbar, &QScrollBar::valueChanged, this, &CNefoeditView::scroll_bar_moved);
   connect(vbar, &QScrollBar::valueChanged, this, &CNefoeditView::scroll_bar_moved);
+  for (QScrollBar* bar : {hbar, vbar}) {
+    connect(bar, &QAbstractSlider::actionTriggered, this,
+            [this, bar](int action) { scroll_bar_action(bar, action); });
+    connect(bar, &QAbstractSlider::sliderReleased, this, [this] { setFocus(); });
+  }
   progress_timer->setSingleShot(true);
   progress_timer->setInterval(kProgressRepaintMs);
   connect(progress_timer, &QTimer::timeout, this, [this] {
@@ -107,6 +114,34 @@ void CNefoeditView::update_scroll_bars() {
 void CNefoeditView::scroll_bar_moved() {
   if (updating_bars) return;
   scroll_by(hbar->value() - layout.hpos(), vbar->value() - layout.vpos());
+}
+
+void CNefoeditView::scroll_bar_action(QScrollBar* bar, int action) {
+  // Called before the bar takes its new position: lines are a tenth of the
+  // client, pages nine tenths, the thumb goes where it is dragged, and the
+  // other actions (to the start or the end) are ignored.
+  const int client = bar == vbar ? layout.client.height() : layout.client.width();
+  const int value = bar->value();
+  switch (action) {
+  case QAbstractSlider::SliderSingleStepAdd:
+    bar->setSliderPosition(value + client / 10);
+    break;
+  case QAbstractSlider::SliderSingleStepSub:
+    bar->setSliderPosition(value - client / 10);
+    break;
+  case QAbstractSlider::SliderPageStepAdd:
+    bar->setSliderPosition(value + client * 9 / 10);
+    break;
+  case QAbstractSlider::SliderPageStepSub:
+    bar->setSliderPosition(value - client * 9 / 10);
+    break;
+  case QAbstractSlider::SliderMove:
+    break;
+  default:
+    bar->setSliderPosition(value);
+    break;
+  }
+  setFocus();
 }
 
 void CNefoeditView::scroll_by(int dx, int dy) {
@@ -277,6 +312,16 @@ void CNefoeditView::keyPressEvent(QKeyEvent* event) {
   default:
     QWidget::keyPressEvent(event);
   }
+}
+
+void CNefoeditView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && !(event->buttons() & Qt::LeftButton) &&
+      !pointer_operation_in_progress()) {
+    ViewContextMenu::popup(this, event->globalPosition().toPoint());
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
 }
 
 void CNefoeditView::page_key(nav::Command command) {

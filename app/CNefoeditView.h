@@ -35,6 +35,10 @@ public:
   QImage render_band(const LayoutRect& band) const;
   // The screen gamma of the program-wide display preferences.
   static double screen_gamma();
+  // Hooks for the pointer tools: a shape tool keeps the slide show from
+  // starting, a pointer operation in progress keeps the context menu away.
+  bool shape_tool_selected() const { return false; }
+  bool pointer_operation_in_progress() const { return false; }
 
 signals:
   void view_state_changed();
@@ -43,6 +47,7 @@ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -59,5 +64,6 @@ private:
   void update_scroll_bars();
   void paint_page(class QPainter& painter, const LayoutRect& area);
   void scroll_bar_moved();
+  void scroll_bar_action(QScrollBar* bar, int action);
   void page_key(nav::Command command);
 };

@@ -5,8 +5,11 @@
 #include "CNefoeditApp.h"
 #include "CNefoeditDoc.h"
 #include "CNefoeditView.h"
+#include "CPageInfoDlg.h"
+#include "SlideShow.h"
 #include "core/CommandIds.h"
 #include "core/PageNavigation.h"
+#include "core/ViewCommandIds.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -57,7 +60,8 @@ constexpr PageCommand kPages[] = {
 DocumentCommands::DocumentCommands(CMainFrame* main)
     : QObject(main), main(main), menu_bar(main->menuBar()), status_bar(main->statusBar()),
       mdi(main->mdi_area()),
-      page_pane(main->status_panes().size() > 1 ? main->status_panes()[1] : nullptr) {
+      page_pane(main->status_panes().size() > 1 ? main->status_panes()[1] : nullptr),
+      show(new SlideShow(this)) {
   // Texts of the document menu; toolbar commands reuse the main window's
   // actions.
   add(cmd::FileSave, "&Save", "Ctrl+S");
@@ -77,6 +81,11 @@ DocumentCommands::DocumentCommands(CMainFrame* main)
   add(cmd::FirstPage, "&First Page\tCtrl+F", "Ctrl+F");
   add(cmd::LastPage, "&Last Page\tCtrl+L", "Ctrl+L");
   add(cmd::GotoPage, "Goto Page...");
+  add(cmd::BeginSlideShow, "&Begin slideshow\tF2", "F2");
+  add(cmd::EndSlideShow, "&End show", "Esc");
+  add(cmd::PageInformation, "Page &Information");
+  connect(show, &SlideShow::next_page_requested, this, [this] { run(cmd::NextPage); });
+  connect(show, &SlideShow::ended, this, &DocumentCommands::update_states);
   for (const ModeCommand& m : kModes) action(m.id)->setCheckable(true);
   for (const ZoomCommand& z : kZooms) action(z.id)->setCheckable(true);
 
@@ -91,8 +100,9 @@ DocumentCommands::DocumentCommands(CMainFrame* main)
     connect(menu, &QMenu::aboutToShow, this, &DocumentCommands::update_states);
     menus.push_back(menu);
   };
-  make_menu("&Display", {cmd::ModeColor, cmd::ModeBlackAndWhite, cmd::ModeForeground,
-                         cmd::ModeBackground, 0, cmd::Refresh});
+  make_menu("&Display",
+            {cmd::ModeColor, cmd::ModeBlackAndWhite, cmd::ModeForeground, cmd::ModeBackground, 0,
+             cmd::Refresh, 0, cmd::BeginSlideShow, cmd::EndSlideShow, 0, cmd::PageInformation});
   make_menu("&Zoom", {cmd::Zoom300, cmd::Zoom150, cmd::Zoom100, cmd::Zoom75, cmd::Zoom50,
                       cmd::Zoom25, 0, cmd::ZoomIn, cmd::ZoomOut, 0, cmd::FitWidth, cmd::FitPage});
   make_menu("&Navigate", {cmd::NextPage, cmd::PreviousPage, cmd::Forward10Pages, cmd::Back10Pages,
@@ -125,10 +135,13 @@ QAction* DocumentCommands::action(int id) const {
 }
 
 CChildFrame* DocumentCommands::active_frame() const {
+  // During a slide show the shown view's window stays the active one.
+  if (show->running()) return qobject_cast<CChildFrame*>(show->home());
   return mdi ? qobject_cast<CChildFrame*>(mdi->activeSubWindow()) : nullptr;
 }
 
 CNefoeditView* DocumentCommands::active_view() const {
+  if (show->running()) return show->view();
   CChildFrame* frame = active_frame();
   return frame ? qobject_cast<CNefoeditView*>(frame->widget()) : nullptr;
 }
@@ -147,7 +160,7 @@ void DocumentCommands::run(int id) {
   CNefoeditView* view = active_view();
   if (!frame || !view) return;
   CNefoeditDoc* doc = frame->document();
-  const bool show = CNefoeditApp::instance() && CNefoeditApp::instance()->state().slide_show_active;
+  const bool showing = show->running();
   if (id == cmd::FileSave) doc->save();
   if (id == cmd::FileSaveAs) doc->save_as();
   for (const ModeCommand& m : kModes)
@@ -160,11 +173,19 @@ void DocumentCommands::run(int id) {
   for (const PageCommand& p : kPages) {
     if (p.id != id) continue;
     const int count = doc->page_count(), current = doc->current_page();
-    if (!nav::enabled(p.command, current, count, show)) return;
+    if (!nav::enabled(p.command, current, count, showing)) return;
+    if (showing && p.command == nav::Command::Next && current == count) show->end();
     const int next = nav::target(p.command, current, count);
     if (next != current) doc->go_to_page(next);
   }
   if (id == cmd::GotoPage) goto_page();
+  if (id == cmd::BeginSlideShow) {
+    QList<QAction*> shortcuts;
+    for (auto& [command, a] : actions) shortcuts.append(a);
+    show->begin(view, shortcuts);
+  }
+  if (id == cmd::EndSlideShow) show->end();
+  if (id == cmd::PageInformation) CPageInfoDlg::show_for(doc->page().get(), main);
   update_states();
 }
 
@@ -227,14 +248,15 @@ void DocumentCommands::update_states() {
     return;
   }
   CNefoeditDoc* doc = frame->document();
-  const bool show = CNefoeditApp::instance() && CNefoeditApp::instance()->state().slide_show_active;
+  const bool showing = show->running();
   for (const ModeCommand& m : kModes) action(m.id)->setChecked(view->display_mode() == m.mode);
   for (const ZoomCommand& z : kZooms) action(z.id)->setChecked(view->zoom_code() == z.code);
   action(cmd::ZoomIn)->setEnabled(view->zoom_code() != zoom::Z300);
   action(cmd::ZoomOut)->setEnabled(view->zoom_code() != zoom::Z25);
   const int count = doc->page_count(), current = doc->current_page();
   for (const PageCommand& p : kPages)
-    action(p.id)->setEnabled(nav::enabled(p.command, current, count, show));
+    action(p.id)->setEnabled(nav::enabled(p.command, current, count, showing));
+  action(cmd::EndSlideShow)->setEnabled(showing);
   action(cmd::GotoPage)->setEnabled(count > 1);
   page_pane->setText(QString("Page %1 of %2").arg(current).arg(count));
 }

@@ -17,6 +17,7 @@
 class CMainFrame;
 class CChildFrame;
 class CNefoeditView;
+class SlideShow;
 class QAction;
 class QMenu;
 
@@ -31,6 +32,8 @@ public:
   void update_states();
   // Goto Page (32848) on the active document: the dialog, then the page.
   void goto_page();
+  // The slide show of the document views.
+  SlideShow* slide_show() const { return show; }
 
 private:
   CMainFrame* main;
@@ -43,6 +46,7 @@ private:
   std::map<int, QAction*> actions;
   std::vector<QMenu*> menus;
   bool menus_shown = false;
+  SlideShow* show;
 
   CChildFrame* active_frame() const;
   CNefoeditView* active_view() const;
