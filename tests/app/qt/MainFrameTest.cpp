@@ -99,11 +99,11 @@ private slots:
     const QList<Item> file = items_of(menu("&File")->actions());
     QCOMPARE(texts_of(file),
              (QStringList{"&Open...\tCtrl+O", "A&quire...", "S&elect Source...", "Quick &Load",
-                          "&Compression Preferences", "Recent File", "E&xit"}));
+                          "&Compression Preferences", "Preferences", "Recent File", "E&xit"}));
     QList<int> ids;
     for (const Item& item : file)
       if (item.id) ids << item.id;
-    QCOMPARE(ids, (QList<int>{57601, 32829, 32830, 32839, 32838, 57616, 57665}));
+    QCOMPARE(ids, (QList<int>{57601, 32829, 32830, 32839, 32838, 32800, 57616, 57665}));
 
     const QList<Item> view = items_of(menu("&View")->actions());
     QCOMPARE(texts_of(view),
@@ -129,7 +129,7 @@ private slots:
       bool enabled;
     };
     const State states[] = {{57601, true},  {32829, false}, {32830, false}, {32839, true},
-                            {32838, false}, {57637, false}, {32800, false}, {57667, true},
+                            {32838, false}, {57637, false}, {32800, true},  {57667, true},
                             {57664, true},  {57665, true},  {57616, false}, {57603, false},
                             {57607, false}, {32812, false}, {32774, false}};
     for (const State& s : states) {
