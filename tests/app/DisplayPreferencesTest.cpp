@@ -7,6 +7,9 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <variant>
@@ -168,16 +171,39 @@ TEST(DisplayPreferences, GammaTextFormat) {
   for (const auto& [gamma, text] : cases) EXPECT_EQ(DisplayPreferences::format_gamma(gamma), text);
 }
 
+// Switches LC_NUMERIC to a locale with a decimal comma: an installed one,
+// or one compiled into `folder` when the system has only C and POSIX.
+bool use_decimal_comma_locale(const std::filesystem::path& folder) {
+  if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
+    return true;
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.utf8").string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  setenv("LOCPATH", folder.c_str(), 1);
+  const bool switched = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  unsetenv("LOCPATH");
+  return switched;
+}
+
 TEST(DisplayPreferences, DecimalPointWhateverTheUserLocale) {
   // The user's locale may use a decimal comma; texts stay in the C locale.
   const char* previous = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = previous ? previous : "C";
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-    GTEST_SKIP() << "no locale with a decimal comma installed";
-  EXPECT_EQ(DisplayPreferences::format_gamma(1.5), "1.50");
-  EXPECT_EQ(DisplayPreferences::parse_gamma_text("1.5"), 1.5);
-  EXPECT_EQ(DisplayPreferences::parse_gamma_text("1,5"), std::nullopt);
+  char pattern[] = "/tmp/orvex-locale-XXXXXX";
+  const char* folder = mkdtemp(pattern);
+  ASSERT_TRUE(folder);
+  const bool switched = use_decimal_comma_locale(folder);
+  if (switched) {
+    char comma[16];
+    std::snprintf(comma, sizeof comma, "%1.2f", 1.5);
+    EXPECT_STREQ(comma, "1,50"); // the locale is really in force
+    EXPECT_EQ(DisplayPreferences::format_gamma(1.5), "1.50");
+    EXPECT_EQ(DisplayPreferences::parse_gamma_text("1.5"), 1.5);
+    EXPECT_EQ(DisplayPreferences::parse_gamma_text("1,5"), std::nullopt);
+  }
   std::setlocale(LC_NUMERIC, saved.c_str());
+  std::filesystem::remove_all(folder);
+  if (!switched) GTEST_SKIP() << "no locale with a decimal comma can be installed or made";
 }
 
 TEST(DisplayPreferences, UnopenableStoreIsNeitherReadNorWritten) {
