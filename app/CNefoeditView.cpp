@@ -188,10 +188,19 @@ double CNefoeditView::screen_gamma() {
 QImage CNefoeditView::render_band(const LayoutRect& band) const {
   GP<NefoImage> page = doc->page();
   if (!page || !layout.laid_out || band.empty()) return {};
-  const int W = layout.page.width(), H = layout.page.height();
+  // The page is rendered in device pixels, so that a high-density screen
+  // shows it at its full sharpness; window pixels map to device pixels by
+  // rounding, which keeps neighbouring bands edge to edge.
+  const double ratio = devicePixelRatioF();
+  auto device = [ratio](int v) { return static_cast<int>(std::lround(v * ratio)); };
+  const int W = device(layout.page.width()), H = device(layout.page.height());
+  const int left = device(band.left - layout.page.left),
+            right = device(band.right - layout.page.left);
+  const int top = device(band.top - layout.page.top),
+            bottom = device(band.bottom - layout.page.top);
+  if (right <= left || bottom <= top) return {};
   // Page coordinates at screen scale, y upwards from the bottom row.
-  const GRect rect(band.left - layout.page.left, layout.page.bottom - band.bottom, band.width(),
-                   band.height());
+  const GRect rect(left, H - bottom, right - left, bottom - top);
   const GRect all(0, 0, W, H);
   const double gamma = screen_gamma();
   GP<GPixmap> pixmap;
@@ -211,15 +220,21 @@ QImage CNefoeditView::render_band(const LayoutRect& band) const {
     pixmap = page->get_fg_pixmap(rect, all, gamma);
     break;
   }
-  if (pixmap) return image_from_pixmap(*pixmap);
-  if (bitmap) return image_from_bitmap(*bitmap);
-  return {};
+  QImage image;
+  if (pixmap) image = image_from_pixmap(*pixmap);
+  if (bitmap) image = image_from_bitmap(*bitmap);
+  image.setDevicePixelRatio(ratio);
+  return image;
 }
 
 void CNefoeditView::paint_page(QPainter& painter, const LayoutRect& area) {
   const LayoutRect target = intersect(intersect(area, layout.client), layout.page);
   if (!doc->page() || !layout.laid_out || target.empty()) return;
-  const int band_height = std::max(1, kBandPixels / target.width());
+  // Bands of at most kBandPixels device pixels.
+  const double ratio = devicePixelRatioF();
+  const long long device_width = std::max(1L, std::lround(target.width() * ratio));
+  const int band_height =
+      std::max(1, static_cast<int>(static_cast<double>(kBandPixels / device_width) / ratio));
   for (int top = target.top; top < target.bottom; top += band_height) {
     const LayoutRect band{target.left, top, target.right,
                           std::min(target.bottom, top + band_height)};

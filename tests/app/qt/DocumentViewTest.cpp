@@ -19,7 +19,6 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMessageBox>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -46,12 +45,9 @@ QByteArray read_file(const QString& path) {
 // the bands the view paints (500000 pixels from the top of the page).
 QImage tool_render(const QString& file, int mode, int W, int H, double gamma, const QString& out) {
   static const char* const modes[] = {"color", "bw", "bg", "fg"};
-  QProcess tool;
-  tool.start(NEFO_TOOL_PATH,
-             {"render", file, "--size", QString("%1,%2").arg(W).arg(H), "--mode", modes[mode],
-              "--gamma", QString::number(gamma, 'g', 17), "--band-pixels", "500000", "-o", out});
-  if (!tool.waitForFinished(60000) || tool.exitCode() != 0) return {};
-  return QImage(out).convertToFormat(QImage::Format_RGB32);
+  return nefo_render({file, "--size", QString("%1,%2").arg(W).arg(H), "--mode", modes[mode],
+                      "--gamma", QString::number(gamma, 'g', 17), "--band-pixels", "500000"},
+                     out);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QSettings>
 #include <QTimer>
 
@@ -98,3 +99,14 @@ bool write_file(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
+
+#ifdef NEFO_TOOL_PATH
+QImage nefo_render(const QStringList& arguments, const QString& out) {
+  QProcess tool;
+  tool.start(NEFO_TOOL_PATH, QStringList{"render"} + arguments + QStringList{"-o", out});
+  if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit ||
+      tool.exitCode() != 0)
+    return {};
+  return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+#endif

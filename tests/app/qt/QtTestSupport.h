@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QImage>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 #include <QtTest>
@@ -42,3 +44,7 @@ QByteArray iff_chunk(const char* id, const QByteArray& data);
 QByteArray small_nefo_file();
 // Writes `bytes` to `path`; false on failure.
 bool write_file(const QString& path, const QByteArray& bytes);
+
+// Runs `nefo render ARGUMENTS -o OUT` and returns the image it wrote as
+// 32-bit RGB (null when the tool failed).
+QImage nefo_render(const QStringList& arguments, const QString& out);
