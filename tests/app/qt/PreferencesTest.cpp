@@ -38,9 +38,12 @@ QSettings plug_in_settings() {
 }
 
 // The settings file's text, as another program would read it.
-QByteArray settings_file_text() {
-  QFile f(plug_in_settings().fileName());
+QByteArray read_file_text(const QString& path) {
+  QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+QByteArray settings_file_text() {
+  return read_file_text(plug_in_settings().fileName());
 }
 
 // Replaces the settings file with `text`.
@@ -381,6 +384,30 @@ private slots:
       QVERIFY2(read.resolution == c.resolution, c.what);
       QVERIFY2(read.display_mode == c.mode, c.what);
     }
+  }
+
+  void settings_that_cannot_be_created_are_neither_read_nor_written() {
+    store_gammas("1.50", "1.50");
+    // A plain file where the settings folder should be: nothing can be made.
+    const QString blocked = settings_dir.filePath("blocked");
+    QVERIFY(write_file(blocked, "not a folder"));
+    use_settings_folder(blocked);
+    {
+      DisplayPreferences kept;
+      kept.screen_gamma = 3.0;
+      SettingsPreferenceStore store;
+      QVERIFY(!store.open());
+      kept.load_preferences(store);
+      QCOMPARE(kept.screen_gamma, 3.0);
+      kept.save_preferences(store);
+    }
+    use_settings_folder(settings_dir.path());
+    QCOMPARE(read_file_text(blocked), QByteArray("not a folder"));
+    // The real settings are untouched.
+    SettingsPreferenceStore real;
+    DisplayPreferences read;
+    read.load_preferences(real);
+    QCOMPARE(read.screen_gamma, 1.5);
   }
 
   void values_written_at_quit_are_read_back() {
