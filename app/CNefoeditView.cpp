@@ -1,5 +1,6 @@
 #include "CNefoeditView.h"
 
+#include "CNefoeditApp.h"
 #include "CNefoeditDoc.h"
 #include "ScreenImage.h"
 #include "ViewContextMenu.h"
@@ -56,7 +57,10 @@ CNefoeditView::CNefoeditView(CNefoeditDoc* document, QWidget* parent)
     relayout();
     update();
   });
+  show_pan_cursor();
   connect(doc, &CNefoeditDoc::page_changed, this, [this] {
+    pan.reset();
+    show_pan_cursor();
     layout.laid_out = false;
     layout.page = {};
     relayout();
@@ -336,7 +340,44 @@ void CNefoeditView::mousePressEvent(QMouseEvent* event) {
     event->accept();
     return;
   }
+  if (event->button() == Qt::LeftButton && tool == Pan && !slide_show_running()) {
+    pan.press(qRound(event->position().x()), qRound(event->position().y()));
+    show_pan_cursor();
+    event->accept();
+    return;
+  }
   QWidget::mousePressEvent(event);
+}
+
+void CNefoeditView::mouseMoveEvent(QMouseEvent* event) {
+  if (pan.active()) {
+    const PanTool::Scroll s = pan.move(qRound(event->position().x()),
+                                       qRound(event->position().y()),
+                                       event->buttons() & Qt::LeftButton);
+    if (s.dx || s.dy) scroll_by(s.dx, s.dy);
+    show_pan_cursor();
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void CNefoeditView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && pan.active()) {
+    pan.release();
+    show_pan_cursor();
+    event->accept();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+bool CNefoeditView::slide_show_running() {
+  return CNefoeditApp::instance() && CNefoeditApp::instance()->state().slide_show_active;
+}
+
+void CNefoeditView::show_pan_cursor() {
+  // The slide show hides the pointer and puts it back itself.
+  if (tool != Pan || slide_show_running()) return;
+  setCursor(pan.active() ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
 }
 
 void CNefoeditView::page_key(nav::Command command) {

@@ -5,6 +5,7 @@
 
 #include "core/PageLayout.h"
 #include "core/PageNavigation.h"
+#include "core/PanTool.h"
 
 #include <QImage>
 #include <QWidget>
@@ -37,8 +38,12 @@ public:
   static double screen_gamma();
   // Hooks for the pointer tools: a shape tool keeps the slide show from
   // starting, a pointer operation in progress keeps the context menu away.
-  bool shape_tool_selected() const { return false; }
-  bool pointer_operation_in_progress() const { return false; }
+  bool shape_tool_selected() const { return tool >= Rectangle && tool <= Polygon; }
+  bool pointer_operation_in_progress() const { return pan.active(); }
+
+  // Pointer tools, as the toolbar numbers them; a new view pans.
+  enum Tool { Rectangle = 1, Oval = 2, Polygon = 3, Edit = 4, Pan = 5 };
+  int pointer_tool() const { return tool; }
 
 signals:
   void view_state_changed();
@@ -48,6 +53,8 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -59,6 +66,8 @@ private:
   QScrollBar* vbar;
   QTimer* progress_timer;
   bool updating_bars = false;
+  int tool = Pan;
+  PanTool pan;
 
   LayoutInput layout_input() const;
   void update_scroll_bars();
@@ -66,4 +75,6 @@ private:
   void scroll_bar_moved();
   void scroll_bar_action(QScrollBar* bar, int action);
   void page_key(nav::Command command);
+  void show_pan_cursor();
+  static bool slide_show_running();
 };

@@ -86,6 +86,9 @@ DocumentCommands::DocumentCommands(CMainFrame* main)
   add(cmd::PageInformation, "Page &Information");
   connect(show, &SlideShow::next_page_requested, this, [this] { run(cmd::NextPage); });
   connect(show, &SlideShow::ended, this, &DocumentCommands::update_states);
+  // The pointer tools: panning is the one there is so far.
+  add(cmd::PanMode, "&Pan");
+  action(cmd::PanMode)->setCheckable(true);
   for (const ModeCommand& m : kModes) action(m.id)->setCheckable(true);
   for (const ZoomCommand& z : kZooms) action(z.id)->setCheckable(true);
 
@@ -254,6 +257,7 @@ void DocumentCommands::update_states() {
   action(cmd::ZoomIn)->setEnabled(view->zoom_code() != zoom::Z300);
   action(cmd::ZoomOut)->setEnabled(view->zoom_code() != zoom::Z25);
   const int count = doc->page_count(), current = doc->current_page();
+  action(cmd::PanMode)->setChecked(view->pointer_tool() == CNefoeditView::Pan);
   for (const PageCommand& p : kPages)
     action(p.id)->setEnabled(nav::enabled(p.command, current, count, showing));
   action(cmd::EndSlideShow)->setEnabled(showing);
