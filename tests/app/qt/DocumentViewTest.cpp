@@ -281,6 +281,20 @@ private slots:
     QCOMPARE(app->main_window()->mdi_area()->subWindowList().size(), 1);
     QVERIFY(doc()->IsModified());
     QCOMPARE(read_file(path), blank_page());
+
+    // Quitting the same way keeps the program running with the document.
+    app->main_window()->show();
+    when_modal([](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      QVERIFY(box);
+      when_modal([](QWidget* error) { qobject_cast<QMessageBox*>(error)->accept(); });
+      box->button(QMessageBox::Yes)->click();
+    });
+    app->main_window()->command(cmd::Exit)->trigger();
+    QVERIFY(app->main_window()->isVisible());
+    QCOMPARE(app->main_window()->mdi_area()->subWindowList().size(), 1);
+    QVERIFY(doc()->IsModified());
+    QCOMPARE(read_file(path), blank_page());
     QDir(blocker).removeRecursively();
   }
 
