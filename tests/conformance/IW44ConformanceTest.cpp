@@ -2,8 +2,8 @@
 // background at reduction 1 and compared bit for bit with the expected
 // renders.
 
-#include "Json.h"
-#include "Sha256.h"
+#include "common/MiniJson.h"
+#include "common/Sha256.h"
 
 #include "codec/IWPixmap.h"
 #include "core/GException.h"
@@ -132,15 +132,15 @@ protected:
   void SetUp() override {
     if (!std::filesystem::exists(corpus + "/manifest.json"))
       GTEST_SKIP() << "conformance corpus not found at " << corpus;
-    manifest = Json::load(corpus + "/manifest.json");
+    manifest = minijson::parse_file(corpus + "/manifest.json");
   }
-  Json manifest;
+  minijson::Value manifest;
 };
 
 TEST_F(IW44Conformance, RendersMatchBitForBit) {
   int files = 0, calls = 0;
-  for (const Json& entry : manifest["files"].items) {
-    const std::string name = entry["file"].text;
+  for (const minijson::Value& entry : manifest["files"].array) {
+    const std::string name = entry["file"].string;
     const std::vector<unsigned char> data = read_file(corpus + "/" + name);
     if (!is_iw44_file(data) || entry.has("expect_error")) continue;
     SCOPED_TRACE(name);
@@ -154,10 +154,10 @@ TEST_F(IW44Conformance, RendersMatchBitForBit) {
     }
     EXPECT_EQ(image->get_width(), entry["width"].as_int());
     EXPECT_EQ(image->get_height(), entry["height"].as_int());
-    for (const Json& call : entry["calls"].items) {
-      const std::string function = call["function"].text;
+    for (const minijson::Value& call : entry["calls"].array) {
+      const std::string function = call["function"].string;
       if (function != "get_pixmap" && function != "get_bg_pixmap") continue;
-      const Json& r = call["rect"];
+      const minijson::Value& r = call["rect"];
       const GRect rect(r[0].as_int(), r[1].as_int(), r[2].as_int() - r[0].as_int(),
                        r[3].as_int() - r[1].as_int());
       const int subsample = call["subsample"].as_int();
@@ -168,9 +168,9 @@ TEST_F(IW44Conformance, RendersMatchBitForBit) {
       if (call.has("expect_error")) {
         try {
           render_background(*image, rect, subsample, call["gamma"].number);
-          ADD_FAILURE() << "expected the error " << call["expect_error"].text;
+          ADD_FAILURE() << "expected the error " << call["expect_error"].string;
         } catch (const GException& e) {
-          EXPECT_STREQ(e.get_message(), call["expect_error"].text.c_str());
+          EXPECT_STREQ(e.get_message(), call["expect_error"].string.c_str());
         }
         continue;
       }
@@ -181,7 +181,7 @@ TEST_F(IW44Conformance, RendersMatchBitForBit) {
         ADD_FAILURE() << "rendering raised " << e.get_message();
         continue;
       }
-      if (call["expect_null"].is_true()) {
+      if (call.has("expect_null") && call["expect_null"].boolean) {
         EXPECT_FALSE(pm);
         continue;
       }
@@ -189,10 +189,10 @@ TEST_F(IW44Conformance, RendersMatchBitForBit) {
       ASSERT_EQ(pm->columns(), call["width"].as_int());
       ASSERT_EQ(pm->rows(), call["height"].as_int());
       const std::vector<unsigned char> pixels = ppm_pixels(*pm);
-      const std::string digest = Sha256::of(pixels);
-      if (digest != call["pixels_sha256"].text)
+      const std::string digest = Sha256::of(pixels.data(), pixels.size());
+      if (digest != call["pixels_sha256"].string)
         ADD_FAILURE() << "pixels differ; "
-                      << first_difference(pixels, corpus + "/" + call["output"].text,
+                      << first_difference(pixels, corpus + "/" + call["output"].string,
                                           pm->columns());
     }
   }
@@ -203,11 +203,11 @@ TEST_F(IW44Conformance, RendersMatchBitForBit) {
 // Damaged images whose failure is the wavelet decoder's own message.
 TEST_F(IW44Conformance, DamagedImagesRaiseTheirMessages) {
   int checked = 0;
-  for (const Json& entry : manifest["files"].items) {
+  for (const minijson::Value& entry : manifest["files"].array) {
     if (!entry.has("expect_error")) continue;
-    const std::string expected = entry["expect_error"].text;
+    const std::string expected = entry["expect_error"].string;
     if (expected.rfind("(IW", 0) != 0) continue;
-    const std::string name = entry["file"].text;
+    const std::string name = entry["file"].string;
     SCOPED_TRACE(name);
     const std::vector<unsigned char> data = read_file(corpus + "/" + name);
     ASSERT_NE(form_kind(data), "");
