@@ -2,86 +2,12 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int BIG = 0x3FFFF;
-
-long long median3(long long a, long long b, long long c) {
-  return std::max(std::min(a, b), std::min(std::max(a, b), c));
-}
-
-} // namespace
-
-JB2Codec::JB2Codec(ByteStream& stream, bool encoding)
-    : encoding(encoding), zp(stream, encoding), cell_bit(CELLS, 0), cell_left(CELLS, 0),
-      cell_right(CELLS, 0) {
-  // The overflow cell points to itself on both sides.
-  cell_left[1] = cell_right[1] = 1;
-}
+JB2Codec::JB2Codec(ByteStream& stream, bool encoding) : encoding(encoding), zp(stream, encoding) {}
 
 // ------------------------------------------------------------- numbers
 
 int JB2Codec::decode_num(int low, int high, int& root) {
-  if (root < 0 || root >= cell_count) G_THROW("(JB2Codec::CodeNum) Illegal NumContext");
-  int cutoff = 0, phase = 1, range = -1;
-  bool negative = false;
-  int* ctx = &root;
-  while (range != 1) {
-    if (*ctx == 0) {
-      if (cell_count >= CELLS) {
-        *ctx = 1;
-      } else {
-        int cell = cell_count++;
-        cell_bit[cell] = 0;
-        cell_left[cell] = cell_right[cell] = 0;
-        *ctx = cell;
-      }
-    }
-    bool decision;
-    if (low >= cutoff)
-      decision = true;
-    else if (high >= cutoff)
-      decision = zp.decode_bit(cell_bit[*ctx]) != 0;
-    else
-      decision = false;
-    ctx = decision ? &cell_right[*ctx] : &cell_left[*ctx];
-    switch (phase) {
-    case 1:
-      negative = !decision;
-      if (negative) {
-        int t = -high - 1;
-        high = -low - 1;
-        low = t;
-      }
-      phase = 2;
-      cutoff = 1;
-      break;
-    case 2:
-      if (decision) {
-        cutoff = 2 * cutoff + 1;
-      } else {
-        range = (cutoff + 1) / 2;
-        if (range == 1)
-          cutoff = 0;
-        else
-          cutoff -= range / 2;
-        phase = 3;
-      }
-      break;
-    default:
-      range /= 2;
-      if (range != 1) {
-        if (decision)
-          cutoff += range / 2;
-        else
-          cutoff -= range / 2;
-      } else if (!decision) {
-        cutoff -= 1;
-      }
-      break;
-    }
-  }
-  return negative ? -cutoff - 1 : cutoff;
+  return read_num(zp, low, high, root);
 }
 
 // ------------------------------------------------------------- records
@@ -128,15 +54,7 @@ bool JB2Codec::decode_record(JB2Image& image) {
     if (w > MAX_DIMENSION || h > MAX_DIMENSION)
       G_THROW("Corrupted file: JB2 image size exceeds 65535");
     image.set_dimension(w, h);
-    image_columns = w;
-    image_rows = h;
-    prev_left = w + 1;
-    row_left = 0;
-    row_bottom = h;
-    prev_right = 0;
-    bottom_history[0] = bottom_history[1] = bottom_history[2] = h;
-    history_pos = 0;
-    started = true;
+    start_page(w, h);
     lossless_refinement = zp.decode_bit(ctx_refinement_flag) != 0;
     return true;
   }
@@ -245,28 +163,6 @@ bool JB2Codec::decode_record(JB2Image& image) {
   return true;
 }
 
-JB2Codec::Box JB2Codec::compute_box(const GBitmap& bitmap) {
-  Box box;
-  int rows = bitmap.rows(), columns = bitmap.columns();
-  box.top = 0;
-  box.bottom = rows;
-  box.left = columns;
-  box.right = 0;
-  for (int r = 0; r < rows; ++r) {
-    const unsigned char* row = bitmap[r];
-    for (int c = 0; c < columns; ++c) {
-      if (!row[c]) continue;
-      box.top = std::max(box.top, r);
-      box.bottom = std::min(box.bottom, r);
-      box.left = std::min(box.left, c);
-      box.right = std::max(box.right, c);
-    }
-  }
-  if (box.top < box.bottom) box.top = box.bottom = 0;
-  if (box.right < box.left) box.left = box.right = 0;
-  return box;
-}
-
 void JB2Codec::decode_relative_location(int rows, int columns, long long& left, long long& bottom) {
   if (!started) G_THROW("Corrupted file: No start record");
   bool new_row = zp.decode_bit(ctx_new_row) != 0;
@@ -276,12 +172,7 @@ void JB2Codec::decode_relative_location(int rows, int columns, long long& left, 
     long long l = row_left + x;
     long long top = row_bottom + y;
     long long b = top - rows + 1;
-    long long right = l + columns - 1;
-    row_left = prev_left = l;
-    prev_right = right;
-    row_bottom = prev_bottom = b;
-    bottom_history[0] = bottom_history[1] = bottom_history[2] = b;
-    history_pos = 0;
+    place_on_new_row(l, b, columns);
     left = l;
     bottom = b;
   } else {
@@ -289,12 +180,7 @@ void JB2Codec::decode_relative_location(int rows, int columns, long long& left, 
     long long y = decode_num(-BIG, BIG, ctx_rel_loc_y_current);
     long long l = prev_right + x;
     long long b = prev_bottom + y;
-    long long right = l + columns - 1;
-    prev_left = l;
-    prev_right = right;
-    history_pos = (history_pos + 1) % 3;
-    bottom_history[history_pos] = b;
-    prev_bottom = median3(bottom_history[0], bottom_history[1], bottom_history[2]);
+    place_on_row(l, b, columns);
     left = l;
     bottom = b;
   }

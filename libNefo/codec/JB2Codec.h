@@ -2,31 +2,15 @@
 // refinements of library shapes, copies, and their placements on the page.
 #pragma once
 
+#include "codec/JB2CodingState.h"
 #include "codec/JB2Image.h"
 #include "codec/ZPCodec.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <vector>
 
-class JB2Codec {
+class JB2Codec : public JB2CodingState {
 public:
-  // Record types.
-  enum {
-    START = 0,
-    NEW_SHAPE = 1,
-    NEW_SHAPE_LIBRARY_ONLY = 2,
-    NEW_SHAPE_IMAGE_ONLY = 3,
-    REFINED_SHAPE = 4,
-    REFINED_SHAPE_LIBRARY_ONLY = 5,
-    REFINED_SHAPE_IMAGE_ONLY = 6,
-    COPIED_SHAPE = 7,
-    NON_SHAPE_DATA = 8,
-    STOP = 9,
-    COMMENT = 10,
-    END = 11,
-  };
-
   // Limits that keep hostile streams from huge allocations or endless work
   // (a skewed context decodes many decisions per input bit):
   // - page and shape sizes at most 65535 in each direction;
@@ -62,42 +46,13 @@ public:
   int decode_num(int low, int high, int& root);
 
 private:
-  struct Box {
-    int top = 0, left = 0, right = 0, bottom = 0;
-  };
-
   bool encoding;
   ZPCodec zp;
-
-  // Number-context tree; cell 0 is "not allocated", cell 1 the shared
-  // overflow cell.
-  static constexpr int CELLS = 20002;
-  std::vector<ZPContext> cell_bit;
-  std::vector<int> cell_left, cell_right;
-  int cell_count = 2;
-
-  int ctx_record_type = 0, ctx_image_size = 0, ctx_comment_length = 0, ctx_comment_byte = 0;
-  int ctx_match_index = 0, ctx_abs_loc_x = 0, ctx_abs_loc_y = 0, ctx_abs_size_x = 0,
-      ctx_abs_size_y = 0;
-  int ctx_rel_loc_x_current = 0, ctx_rel_loc_x_row = 0, ctx_rel_loc_y_current = 0,
-      ctx_rel_loc_y_row = 0;
-  int ctx_rel_size_x = 0, ctx_rel_size_y = 0;
-  ZPContext ctx_refinement_flag = 0, ctx_new_row = 0;
-  ZPContext direct_ctx[1024] = {};
-  ZPContext refine_ctx[2048] = {};
 
   std::vector<int> library_to_shape;
   std::vector<int> shape_to_library;
   std::vector<Box> library_boxes;
 
-  // Placement history, 1-based page coordinates (64-bit: sums of many
-  // differences never overflow).
-  long long prev_left = 0, prev_right = 0, prev_bottom = 0, row_left = 0, row_bottom = 0;
-  long long bottom_history[3] = {0, 0, 0};
-  int history_pos = 0;
-
-  int image_columns = 0, image_rows = 0;
-  bool started = false;
   bool lossless_refinement = false;
 
   long long pixel_budget = MAX_PIXELS;
@@ -109,5 +64,4 @@ private:
   void count_pixels(long long& counter, long long pixels) const;
   void decode_relative_location(int rows, int columns, long long& left, long long& bottom);
   void decode_absolute_location(int rows, long long& left, long long& bottom);
-  static Box compute_box(const GBitmap& bitmap);
 };

@@ -2,88 +2,10 @@
 
 #include "core/GException.h"
 
-#include <algorithm>
+JB2RecordEncoder::JB2RecordEncoder(ByteStream& out) : zp(out, true) {}
 
-namespace {
-
-constexpr int BIG = 0x3FFFF;
-
-long long median3(long long a, long long b, long long c) {
-  return std::max(std::min(a, b), std::min(std::max(a, b), c));
-}
-
-} // namespace
-
-JB2RecordEncoder::JB2RecordEncoder(ByteStream& out)
-    : zp(out, true), cell_bit(CELLS, 0), cell_left(CELLS, 0), cell_right(CELLS, 0) {
-  // The overflow cell points to itself on both sides.
-  cell_left[1] = cell_right[1] = 1;
-}
-
-// The binary search of the decoder's number coder, with each decision taken
-// from the known value (value >= cutoff) and written when it is not forced.
 void JB2RecordEncoder::encode_num(int value, int low, int high, int& root) {
-  if (value < low || value > high) G_THROW("(JB2Codec::CodeNum) Number is outside the bounds.");
-  if (root < 0 || root >= cell_count) G_THROW("(JB2Codec::CodeNum) Illegal NumContext");
-  int cutoff = 0, phase = 1, range = -1;
-  int* ctx = &root;
-  while (range != 1) {
-    if (*ctx == 0) {
-      if (cell_count >= CELLS) {
-        *ctx = 1;
-      } else {
-        int cell = cell_count++;
-        cell_bit[cell] = 0;
-        cell_left[cell] = cell_right[cell] = 0;
-        *ctx = cell;
-      }
-    }
-    bool decision;
-    if (low >= cutoff) {
-      decision = true;
-    } else if (high >= cutoff) {
-      decision = value >= cutoff;
-      zp.encode_bit(decision ? 1 : 0, cell_bit[*ctx]);
-    } else {
-      decision = false;
-    }
-    ctx = decision ? &cell_right[*ctx] : &cell_left[*ctx];
-    switch (phase) {
-    case 1:
-      if (!decision) {
-        int t = -high - 1;
-        high = -low - 1;
-        low = t;
-        value = -value - 1;
-      }
-      phase = 2;
-      cutoff = 1;
-      break;
-    case 2:
-      if (decision) {
-        cutoff = 2 * cutoff + 1;
-      } else {
-        range = (cutoff + 1) / 2;
-        if (range == 1)
-          cutoff = 0;
-        else
-          cutoff -= range / 2;
-        phase = 3;
-      }
-      break;
-    default:
-      range /= 2;
-      if (range != 1) {
-        if (decision)
-          cutoff += range / 2;
-        else
-          cutoff -= range / 2;
-      } else if (!decision) {
-        cutoff -= 1;
-      }
-      break;
-    }
-  }
+  write_num(zp, value, low, high, root);
 }
 
 void JB2RecordEncoder::record_type(Type type) {
@@ -103,15 +25,7 @@ void JB2RecordEncoder::start(int width, int height, bool lossless_refinement) {
   record_type(START);
   encode_num(width, 0, BIG, ctx_image_size);
   encode_num(height, 0, BIG, ctx_image_size);
-  image_columns = width;
-  image_rows = height;
-  prev_left = width + 1;
-  row_left = 0;
-  row_bottom = height;
-  prev_right = 0;
-  bottom_history[0] = bottom_history[1] = bottom_history[2] = height;
-  history_pos = 0;
-  started = true;
+  start_page(width, height);
   zp.encode_bit(lossless_refinement ? 1 : 0, ctx_refinement_flag);
 }
 
@@ -211,40 +125,10 @@ void JB2RecordEncoder::relative_location(int rows, int columns, long long left1,
     long long top = bottom1 + rows - 1;
     encode_num(check(left1 - row_left), -BIG, BIG, ctx_rel_loc_x_row);
     encode_num(check(top - row_bottom), -BIG, BIG, ctx_rel_loc_y_row);
-    row_left = prev_left = left1;
-    prev_right = left1 + columns - 1;
-    row_bottom = prev_bottom = bottom1;
-    bottom_history[0] = bottom_history[1] = bottom_history[2] = bottom1;
-    history_pos = 0;
+    place_on_new_row(left1, bottom1, columns);
   } else {
     encode_num(check(left1 - prev_right), -BIG, BIG, ctx_rel_loc_x_current);
     encode_num(check(bottom1 - prev_bottom), -BIG, BIG, ctx_rel_loc_y_current);
-    prev_left = left1;
-    prev_right = left1 + columns - 1;
-    history_pos = (history_pos + 1) % 3;
-    bottom_history[history_pos] = bottom1;
-    prev_bottom = median3(bottom_history[0], bottom_history[1], bottom_history[2]);
+    place_on_row(left1, bottom1, columns);
   }
-}
-
-JB2RecordEncoder::Box JB2RecordEncoder::compute_box(const GBitmap& bits) {
-  Box box;
-  int rows = bits.rows(), columns = bits.columns();
-  box.top = 0;
-  box.bottom = rows;
-  box.left = columns;
-  box.right = 0;
-  for (int r = 0; r < rows; ++r) {
-    const unsigned char* row = bits[r];
-    for (int c = 0; c < columns; ++c) {
-      if (!row[c]) continue;
-      box.top = std::max(box.top, r);
-      box.bottom = std::min(box.bottom, r);
-      box.left = std::min(box.left, c);
-      box.right = std::max(box.right, c);
-    }
-  }
-  if (box.top < box.bottom) box.top = box.bottom = 0;
-  if (box.right < box.left) box.left = box.right = 0;
-  return box;
 }

@@ -3,6 +3,7 @@
 // pixel context coding), one record per call.
 #pragma once
 
+#include "codec/JB2CodingState.h"
 #include "codec/ZPCodec.h"
 #include "core/GSmartPointer.h"
 #include "image/GBitmap.h"
@@ -12,24 +13,8 @@
 
 class ByteStream;
 
-class JB2RecordEncoder {
+class JB2RecordEncoder : public JB2CodingState {
 public:
-  // Record types, as the decoder numbers them.
-  enum Type {
-    START = 0,
-    NEW_SHAPE = 1,
-    NEW_SHAPE_LIBRARY_ONLY = 2,
-    NEW_SHAPE_IMAGE_ONLY = 3,
-    REFINED_SHAPE = 4,
-    REFINED_SHAPE_LIBRARY_ONLY = 5,
-    REFINED_SHAPE_IMAGE_ONLY = 6,
-    COPIED_SHAPE = 7,
-    NON_SHAPE_DATA = 8,
-    STOP = 9,
-    COMMENT = 10,
-    END = 11,
-  };
-
   // Writes to out from its current position.
   explicit JB2RecordEncoder(ByteStream& out);
   JB2RecordEncoder(const JB2RecordEncoder&) = delete;
@@ -72,39 +57,15 @@ public:
   double refinement_cost(int match, const GBitmap& bits) const;
 
 private:
-  struct Box {
-    int top = 0, left = 0, right = 0, bottom = 0;
-  };
   struct LibraryShape {
     GP<GBitmap> bits;
     Box box;
   };
 
   ZPCodec zp;
-  bool started = false;
   bool ended = false;
 
-  static constexpr int CELLS = 20002;
-  std::vector<ZPContext> cell_bit;
-  std::vector<int> cell_left, cell_right;
-  int cell_count = 2;
-
-  int ctx_record_type = 0, ctx_image_size = 0, ctx_comment_length = 0, ctx_comment_byte = 0;
-  int ctx_match_index = 0, ctx_abs_loc_x = 0, ctx_abs_loc_y = 0, ctx_abs_size_x = 0,
-      ctx_abs_size_y = 0;
-  int ctx_rel_loc_x_current = 0, ctx_rel_loc_x_row = 0, ctx_rel_loc_y_current = 0,
-      ctx_rel_loc_y_row = 0;
-  int ctx_rel_size_x = 0, ctx_rel_size_y = 0;
-  ZPContext ctx_refinement_flag = 0, ctx_new_row = 0;
-  ZPContext direct_ctx[1024] = {};
-  ZPContext refine_ctx[2048] = {};
-
   std::vector<LibraryShape> library;
-
-  long long prev_left = 0, prev_right = 0, prev_bottom = 0, row_left = 0, row_bottom = 0;
-  long long bottom_history[3] = {0, 0, 0};
-  int history_pos = 0;
-  int image_columns = 0, image_rows = 0;
 
   void encode_num(int value, int low, int high, int& root);
   void record_type(Type type);
@@ -116,5 +77,4 @@ private:
 
   void encode_direct(const GBitmap& bits);
   void encode_refinement(const GBitmap& bits, int match);
-  static Box compute_box(const GBitmap& bits);
 };
