@@ -1,7 +1,9 @@
 #include "codec/JB2Codec.h"
 #include "codec/JB2TestEncoder.h"
 #include "common/BufferStream.h"
+#include "common/JB2Shapes.h"
 #include "common/MiniJson.h"
+#include "jb2/JB2RecordEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +22,6 @@ std::string message_of(const std::function<void()>& f) {
   return "(no exception)";
 }
 
-GP<JB2Image> decode(const std::vector<unsigned char>& bytes) {
-  BufferStream in(bytes);
-  GP<JB2Image> image = new JB2Image;
-  JB2Codec codec(in);
-  codec.code(image);
-  return image;
-}
-
-std::vector<std::string> rows_of(const GBitmap& bm) {
-  std::vector<std::string> rows;
-  for (int r = bm.rows() - 1; r >= 0; --r) {
-    std::string row;
-    for (int c = 0; c < bm.columns(); ++c) row += bm[r][c] ? 'X' : '.';
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 const std::vector<std::string> glyph = {".XX.", "X..X", "XXXX", "X..X"};
 
 } // namespace
@@ -49,7 +33,7 @@ TEST(JB2Codec, DecodesTheReferenceRecordVector) {
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "conformance folder absent: " << path;
   minijson::Value root = minijson::parse_file(path);
   for (const minijson::Value& vec : root["jb2"].array) {
-    GP<JB2Image> image = decode(from_hex(vec["expected_hex"].string));
+    GP<JB2Image> image = decode_jb2(from_hex(vec["expected_hex"].string));
     std::vector<int> library; // library number -> shape index
     int shapes = 0, placements = 0;
     for (const minijson::Value& rec : vec["records"].array) {
@@ -129,54 +113,61 @@ TEST(JB2Codec, NumbersOverFullAndDegenerateRanges) {
             "(JB2Codec::CodeNum) Illegal NumContext");
 }
 
-TEST(JB2Codec, PlacementsAndStopRecord) {
-  for (int last : {9, 11}) {
-    JB2TestEncoder enc;
-    enc.start(40, 30);
-    enc.type(1); // NEW_SHAPE at 1-based left 3, top 30 (row_bottom 30 + 0)
-    enc.abs_size(4, 4);
-    enc.direct(glyph);
-    enc.new_row_location(3, 0);
-    enc.type(7); // copy on the same row, 2 columns right of the previous box
-    enc.num(0, 0, 0, JB2TestEncoder::MATCH_INDEX);
-    enc.same_row_location(2, -1);
-    enc.type(3); // image-only shape at a new row far left: wraps to 65535 - 9
-    enc.abs_size(4, 4);
-    enc.direct(glyph);
-    enc.new_row_location(-13, -5);
-    enc.comment("hello");
-    enc.type(last);
-    GP<JB2Image> image = decode(enc.finish());
-    ASSERT_EQ(image->get_placement_count(), 3);
-    EXPECT_EQ(image->get_shape_count(), 2);
-    EXPECT_STREQ(image->comment, "hello");
-    const JB2Placement& a = image->get_placement(0);
-    EXPECT_EQ(a.left, 2);
-    EXPECT_EQ(a.bottom, 26);
-    const JB2Placement& b = image->get_placement(1);
-    EXPECT_EQ(b.shape, 0);
-    EXPECT_EQ(b.left, 7); // previous right (1-based 6) + 2, made 0-based
-    EXPECT_EQ(b.bottom, 25);
-    const JB2Placement& c = image->get_placement(2);
-    EXPECT_EQ(c.left, 65536 - 11);
-    EXPECT_EQ(c.bottom, 18); // row bottom 27 - 5 is the top (1-based)
-    // The wrapped placement lies outside the page; the others render.
-    GP<GBitmap> bm = image->get_bitmap();
-    EXPECT_EQ(bm->get_grays(), 2);
-    int black = 0;
-    for (int r = 0; r < bm->rows(); ++r)
-      for (int col = 0; col < bm->columns(); ++col) black += (*bm)[r][col];
-    EXPECT_EQ(black, 2 * 10);
-    EXPECT_EQ((*bm)[29][3], 1); // top row of the first glyph: ".XX."
-    GP<GBitmap> reduced = image->get_bitmap(3);
-    EXPECT_EQ(reduced->get_grays(), 10);
-    EXPECT_EQ(reduced->columns(), 14);
-    EXPECT_EQ(reduced->rows(), 10);
-    int sum = 0;
-    for (int r = 0; r < reduced->rows(); ++r)
-      for (int col = 0; col < reduced->columns(); ++col) sum += (*reduced)[r][col];
-    EXPECT_EQ(sum, 2 * 10);
-  }
+// Placements on a new row, on the same row (a copy, placed by its library
+// box) and on a new row far left, which wraps past the page's left edge.
+TEST(JB2Codec, Placements) {
+  BufferStream out;
+  JB2RecordEncoder enc(out);
+  enc.start(40, 30, true);
+  GP<GBitmap> shape = bitmap_of(glyph);
+  enc.new_shape(JB2RecordEncoder::NEW_SHAPE, *shape, 2, 26); // new row
+  enc.copied_shape(0, 7, 25);                                // same row
+  enc.new_shape(JB2RecordEncoder::NEW_SHAPE_IMAGE_ONLY, *shape, -11, 18);
+  enc.comment("hello");
+  enc.end();
+  GP<JB2Image> image = decode_jb2(out.data);
+  ASSERT_EQ(image->get_placement_count(), 3);
+  EXPECT_EQ(image->get_shape_count(), 2);
+  EXPECT_STREQ(image->comment, "hello");
+  const JB2Placement& a = image->get_placement(0);
+  EXPECT_EQ(a.left, 2);
+  EXPECT_EQ(a.bottom, 26);
+  const JB2Placement& b = image->get_placement(1);
+  EXPECT_EQ(b.shape, 0);
+  EXPECT_EQ(b.left, 7); // previous right (1-based 6) + 2, made 0-based
+  EXPECT_EQ(b.bottom, 25);
+  const JB2Placement& c = image->get_placement(2);
+  EXPECT_EQ(c.left, 65536 - 11);
+  EXPECT_EQ(c.bottom, 18); // row bottom 27 - 5 is the top (1-based)
+  // The wrapped placement lies outside the page; the others render.
+  GP<GBitmap> bm = image->get_bitmap();
+  EXPECT_EQ(bm->get_grays(), 2);
+  int black = 0;
+  for (int r = 0; r < bm->rows(); ++r)
+    for (int col = 0; col < bm->columns(); ++col) black += (*bm)[r][col];
+  EXPECT_EQ(black, 2 * 10);
+  EXPECT_EQ((*bm)[29][3], 1); // top row of the first glyph: ".XX."
+  GP<GBitmap> reduced = image->get_bitmap(3);
+  EXPECT_EQ(reduced->get_grays(), 10);
+  EXPECT_EQ(reduced->columns(), 14);
+  EXPECT_EQ(reduced->rows(), 10);
+  int sum = 0;
+  for (int r = 0; r < reduced->rows(); ++r)
+    for (int col = 0; col < reduced->columns(); ++col) sum += (*reduced)[r][col];
+  EXPECT_EQ(sum, 2 * 10);
+}
+
+// Decoding ends at a STOP record: what follows (here a shape too tall to be
+// decoded) is never read.
+TEST(JB2Codec, StopRecordEndsTheStream) {
+  JB2TestEncoder enc;
+  enc.start(10, 10);
+  enc.type(JB2TestEncoder::STOP);
+  enc.type(JB2TestEncoder::NEW_SHAPE_LIBRARY_ONLY);
+  enc.abs_size(1, 70000);
+  GP<JB2Image> image = decode_jb2(enc.finish());
+  EXPECT_EQ(image->get_width(), 10);
+  EXPECT_EQ(image->get_shape_count(), 0);
 }
 
 TEST(JB2Codec, DamagedStreams) {
@@ -189,8 +180,7 @@ TEST(JB2Codec, DamagedStreams) {
       {"location before start",
        [](JB2TestEncoder& e) {
          e.type(3);
-         e.abs_size(4, 4);
-         e.direct(glyph);
+         e.abs_size(0, 0);
        },
        "Corrupted file: No start record"},
       {"copy from empty library",
@@ -220,7 +210,7 @@ TEST(JB2Codec, DamagedStreams) {
     JB2TestEncoder enc;
     c.write(enc);
     std::vector<unsigned char> bytes = enc.finish();
-    EXPECT_EQ(message_of([&] { decode(bytes); }), c.message) << c.name;
+    EXPECT_EQ(message_of([&] { decode_jb2(bytes); }), c.message) << c.name;
   }
   // A codec decodes one image only.
   JB2TestEncoder enc;
@@ -243,16 +233,14 @@ TEST(JB2Codec, DamagedStreams) {
 // Direct coding: a 1x1 shape is one decision in context 0; empty shapes
 // code nothing.
 TEST(JB2Codec, TinyAndEmptyShapes) {
-  JB2TestEncoder enc;
-  enc.start(8, 8);
-  for (auto rows : std::vector<std::vector<std::string>>{{"X"}, {}, {"", ""}, {"."}}) {
-    enc.type(2);
-    enc.abs_size(rows.empty() ? 3 : static_cast<int>(rows[0].size()),
-                 static_cast<int>(rows.size()));
-    enc.direct(rows);
-  }
-  enc.type(11);
-  GP<JB2Image> image = decode(enc.finish());
+  BufferStream out;
+  JB2RecordEncoder enc(out);
+  enc.start(8, 8, true);
+  for (GP<GBitmap> shape :
+       {bitmap_of({"X"}), bitmap_of({}, 3), bitmap_of({"", ""}), bitmap_of({"."})})
+    enc.new_shape(JB2RecordEncoder::NEW_SHAPE_LIBRARY_ONLY, *shape);
+  enc.end();
+  GP<JB2Image> image = decode_jb2(out.data);
   ASSERT_EQ(image->get_shape_count(), 4);
   EXPECT_EQ(rows_of(*image->get_shape(0).bits), (std::vector<std::string>{"X"}));
   EXPECT_EQ(image->get_shape(1).bits->columns(), 3);

@@ -2,6 +2,7 @@
 // type read back by our decoder.
 #include "codec/JB2Codec.h"
 #include "common/BufferStream.h"
+#include "common/JB2Shapes.h"
 #include "common/MiniJson.h"
 #include "core/GException.h"
 #include "jb2/JB2ImageEncoder.h"
@@ -15,33 +16,6 @@
 #include <vector>
 
 namespace {
-
-GP<GBitmap> bitmap_of(const std::vector<std::string>& rows_top_down) {
-  int h = static_cast<int>(rows_top_down.size());
-  int w = h ? static_cast<int>(rows_top_down[0].size()) : 0;
-  GP<GBitmap> bm = new GBitmap(h, w);
-  for (int i = 0; i < h; ++i)
-    for (int c = 0; c < w; ++c) (*bm)[h - 1 - i][c] = rows_top_down[i][c] == 'X';
-  return bm;
-}
-
-std::vector<std::string> rows_of(const GBitmap& bm) {
-  std::vector<std::string> rows;
-  for (int r = bm.rows() - 1; r >= 0; --r) {
-    std::string row;
-    for (int c = 0; c < bm.columns(); ++c) row += bm[r][c] ? 'X' : '.';
-    rows.push_back(row);
-  }
-  return rows;
-}
-
-GP<JB2Image> decode(const std::vector<unsigned char>& bytes) {
-  BufferStream in(bytes);
-  GP<JB2Image> image = new JB2Image;
-  JB2Codec codec(in);
-  codec.code(image);
-  return image;
-}
 
 JB2RecordEncoder::Type type_named(const std::string& name) {
   static const char* names[] = {"START",
@@ -143,7 +117,7 @@ TEST(JB2RecordEncoder, EveryRecordTypeReadsBack) {
     enc.copied_shape(0, 1, 1);
     enc.end();
   }
-  GP<JB2Image> image = decode(out.data);
+  GP<JB2Image> image = decode_jb2(out.data);
   EXPECT_EQ(image->get_width(), 40);
   EXPECT_EQ(image->get_height(), 30);
   EXPECT_STREQ(image->comment, "edge cases");
@@ -198,7 +172,7 @@ TEST(JB2RecordEncoder, StaysInStepWhenNumberContextsRunOut) {
     EXPECT_EQ(enc.number_cells(), 20002);
     enc.end();
   }
-  GP<JB2Image> image = decode(out.data);
+  GP<JB2Image> image = decode_jb2(out.data);
   ASSERT_EQ(image->get_placement_count(), static_cast<int>(placed.size()));
   for (size_t i = 0; i < placed.size(); ++i) {
     const JB2Placement& p = image->get_placement(static_cast<int>(i));
@@ -265,10 +239,10 @@ TEST(JB2ImageEncoder, RecodedImagesRenderTheSame) {
     enc.copied_shape(2, 1, 1);
     enc.end();
   }
-  GP<JB2Image> image = decode(first.data);
+  GP<JB2Image> image = decode_jb2(first.data);
   BufferStream second;
   JB2ImageEncoder::encode(*image, second);
-  GP<JB2Image> again = decode(second.data);
+  GP<JB2Image> again = decode_jb2(second.data);
   EXPECT_STREQ(again->comment, "again");
   GP<GBitmap> want = image->get_bitmap(1), got = again->get_bitmap(1);
   ASSERT_EQ(got->rows(), want->rows());
