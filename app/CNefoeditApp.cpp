@@ -9,6 +9,7 @@
 #include "EditCommands.h"
 #include "PreferencesCommand.h"
 #include "SettingsPreferenceStore.h"
+#include "SlideShow.h"
 #include "ToolbarIcons.h"
 #include "core/CommandIds.h"
 #include "core/OpenCommand.h"
@@ -140,7 +141,9 @@ QString CNefoeditApp::program_dir() const {
 }
 
 void CNefoeditApp::show_error(const QString& text) {
-  QMessageBox box(QMessageBox::Critical, "Nefo Error", text, QMessageBox::Ok, main);
+  // Above the full-screen window while a slide show runs.
+  QWidget* owner = SlideShow::active_window() ? SlideShow::active_window() : main;
+  QMessageBox box(QMessageBox::Critical, "Nefo Error", text, QMessageBox::Ok, owner);
   box.setObjectName("nefo_error");
   box.exec();
 }
@@ -265,6 +268,7 @@ void CNefoeditApp::on_help_topics() {
 }
 
 void CNefoeditApp::on_app_about() {
+  if (app_state.slide_show_active) return;
   CAboutDlg about(main);
   about.exec();
 }

@@ -4,6 +4,7 @@
 #include "CMainFrame.h"
 #include "CNefoeditApp.h"
 #include "DocReceiver.h"
+#include "SlideShow.h"
 #include "core/DocumentFile.h"
 #include "core/OpenDispatch.h"
 #include "core/PageSettingCodes.h"
@@ -19,6 +20,8 @@
 
 namespace {
 QWidget* dialog_owner() {
+  // Above the full-screen window while a slide show runs.
+  if (QWidget* show = SlideShow::active_window()) return show;
   CNefoeditApp* app = CNefoeditApp::instance();
   return app ? static_cast<QWidget*>(app->main_window()) : nullptr;
 }

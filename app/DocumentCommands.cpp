@@ -188,7 +188,8 @@ void DocumentCommands::run(int id) {
     show->begin(view, shortcuts);
   }
   if (id == cmd::EndSlideShow) show->end();
-  if (id == cmd::PageInformation) CPageInfoDlg::show_for(doc->page().get(), main);
+  if (id == cmd::PageInformation)
+    CPageInfoDlg::show_for(doc->page().get(), showing ? show->window() : main);
   update_states();
 }
 
@@ -196,10 +197,11 @@ void DocumentCommands::goto_page() {
   CChildFrame* frame = active_frame();
   if (!frame) return;
   CNefoeditDoc* doc = frame->document();
+  QWidget* owner = SlideShow::active_window() ? SlideShow::active_window() : main;
   int chosen = doc->current_page();
   for (;;) {
     // A fresh dialog each time, holding the number last entered.
-    QInputDialog dialog(main);
+    QInputDialog dialog(owner);
     dialog.setObjectName("goto_page_dialog");
     dialog.setWindowTitle("Goto Page");
     dialog.setLabelText("Page Number: ");
@@ -209,7 +211,8 @@ void DocumentCommands::goto_page() {
     if (dialog.exec() != QDialog::Accepted) return;
     chosen = dialog.intValue();
     if (chosen <= doc->page_count()) break;
-    QMessageBox::critical(main, "Error", QString("Enter a number 1 to %1 ").arg(doc->page_count()));
+    QMessageBox::critical(owner, "Error",
+                          QString("Enter a number 1 to %1 ").arg(doc->page_count()));
   }
   if (chosen != 0 && chosen != doc->current_page()) doc->go_to_page(chosen);
 }

@@ -16,6 +16,7 @@
 namespace {
 // Program-wide, as the pointer itself is.
 int moves_while_hidden = 0;
+QPointer<QWidget> running_window;
 } // namespace
 
 SlideShow::SlideShow(QObject* parent) : QObject(parent) {}
@@ -28,12 +29,20 @@ SlideShow::~SlideShow() {
     abandon();
 }
 
+CNefoeditView* SlideShow::view() const {
+  return shown_view;
+}
+
 QWidget* SlideShow::window() const {
   return show_window;
 }
 
 int SlideShow::mouse_moves() {
   return moves_while_hidden;
+}
+
+QWidget* SlideShow::active_window() {
+  return running_window;
 }
 
 void SlideShow::set_flag(bool on) {
@@ -56,6 +65,7 @@ bool SlideShow::begin(CNefoeditView* view, const QList<QAction*>& shortcuts) {
   QScreen* screen = (home_window ? home_window.data() : view)->screen();
 
   show_window = new SlideShowWindow;
+  running_window = show_window;
   show_window->addActions(shortcuts);
   connect(show_window, &SlideShowWindow::close_requested, this, &SlideShow::end);
   if (home_window) connect(home_window, &QObject::destroyed, this, &SlideShow::abandon);
@@ -103,6 +113,7 @@ void SlideShow::end() {
 
   SlideShowWindow* window = show_window;
   show_window = nullptr;
+  running_window = nullptr;
   window->hide();
   window->deleteLater();
 
@@ -122,6 +133,7 @@ void SlideShow::abandon() {
   shown_view = nullptr;
   delete show_window;
   show_window = nullptr;
+  running_window = nullptr;
   pointer_shown = true;
   emit ended();
 }

@@ -30,7 +30,7 @@ public:
   bool running() const { return !shown_view.isNull(); }
   // The view being shown and the window that held it (null when no show
   // runs).
-  CNefoeditView* view() const { return shown_view; }
+  CNefoeditView* view() const;
   QWidget* home() const { return home_window; }
   QWidget* window() const;
 
@@ -46,6 +46,9 @@ public:
   void show_pointer();
   // Mouse moves counted since the pointer was last hidden.
   static int mouse_moves();
+  // The full-screen window of the show that runs (nullptr when none).
+  // Dialogs opened during a show belong to it, so that they come above it.
+  static QWidget* active_window();
 
 signals:
   // A left click, Space or Enter in the shown view: the Next Page command,

@@ -13,6 +13,7 @@
 #include "core/CommandIds.h"
 #include "core/ViewCommandIds.h"
 
+#include <QDialog>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPointer>
@@ -273,6 +274,7 @@ private slots:
     watch.start(20);
     app->main_window()->command(cmd::FileOpen)->trigger();
     app->on_help_topics();
+    app->on_app_about();
     QTest::qWait(100);
     QVERIFY(!dialog_seen);
     QVERIFY(flag());
@@ -283,6 +285,35 @@ private slots:
     QVERIFY(!flag());
     QCOMPARE(home->widget(), page_view.data());
     QCOMPARE(page_view->geometry(), home_geometry);
+  }
+
+  void dialogs_of_the_show_come_above_its_window() {
+    begin();
+    QCOMPARE(SlideShow::active_window(), show()->window());
+    QWidget* owner = nullptr;
+    when_modal([&owner](QWidget* modal) {
+      owner = modal->parentWidget();
+      qobject_cast<QDialog*>(modal)->reject();
+    });
+    command(cmd::GotoPage)->trigger();
+    QCOMPARE(owner, show()->window());
+    QVERIFY(flag());
+    show()->end();
+    QCOMPARE(SlideShow::active_window(), nullptr);
+  }
+
+  void function_key_and_escape() {
+    app->main_window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app->main_window()));
+    page_view->setFocus();
+    home_geometry = page_view->geometry();
+    home_layout = page_view->layout_state();
+    home_page = doc()->current_page();
+    QTest::keyClick(page_view, Qt::Key_F2);
+    verify_showing();
+    QVERIFY(QTest::qWaitForWindowActive(show()->window()));
+    QTest::keyClick(show()->window(), Qt::Key_Escape);
+    verify_home();
   }
 
   void closing_the_program_during_the_show() {
