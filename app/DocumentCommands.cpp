@@ -257,10 +257,10 @@ void DocumentCommands::update_states() {
   const bool showing = show->running();
   for (const ModeCommand& m : kModes) action(m.id)->setChecked(view->display_mode() == m.mode);
   for (const ZoomCommand& z : kZooms) action(z.id)->setChecked(view->zoom_code() == z.code);
+  action(cmd::PanMode)->setChecked(view->pointer_tool() == CNefoeditView::Pan);
   action(cmd::ZoomIn)->setEnabled(view->zoom_code() != zoom::Z300);
   action(cmd::ZoomOut)->setEnabled(view->zoom_code() != zoom::Z25);
   const int count = doc->page_count(), current = doc->current_page();
-  action(cmd::PanMode)->setChecked(view->pointer_tool() == CNefoeditView::Pan);
   for (const PageCommand& p : kPages)
     action(p.id)->setEnabled(nav::enabled(p.command, current, count, showing));
   action(cmd::EndSlideShow)->setEnabled(showing);
