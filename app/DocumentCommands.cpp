@@ -110,6 +110,30 @@ DocumentCommands::DocumentCommands(CMainFrame* main)
                       cmd::Zoom25, 0, cmd::ZoomIn, cmd::ZoomOut, 0, cmd::FitWidth, cmd::FitPage});
   make_menu("&Navigate", {cmd::NextPage, cmd::PreviousPage, cmd::Forward10Pages, cmd::Back10Pages,
                           cmd::FirstPage, cmd::LastPage, 0, cmd::GotoPage});
+  add(cmd::WindowCascade, "&Cascade");
+  add(cmd::WindowTile, "&Tile");
+  add(cmd::WindowArrange, "&Arrange Icons");
+  make_menu("&Window", {cmd::WindowCascade, cmd::WindowTile, cmd::WindowArrange});
+  // Below the arrangement commands, one entry per document window.
+  QMenu* windows = menus.back();
+  connect(windows, &QMenu::aboutToShow, this, [this, windows] {
+    for (QAction* entry : window_entries) windows->removeAction(entry);
+    qDeleteAll(window_entries);
+    window_entries.clear();
+    if (!mdi) return;
+    const QList<QMdiSubWindow*> list = mdi->subWindowList();
+    if (!list.isEmpty()) window_entries.push_back(windows->addSeparator());
+    for (int i = 0; i < list.size(); ++i) {
+      QMdiSubWindow* window = list[i];
+      QAction* entry = windows->addAction(QString("&%1 %2").arg(i + 1).arg(window->windowTitle()));
+      entry->setCheckable(true);
+      entry->setChecked(window == mdi->activeSubWindow());
+      connect(entry, &QAction::triggered, this, [this, window = QPointer<QMdiSubWindow>(window)] {
+        if (mdi && window) mdi->setActiveSubWindow(window);
+      });
+      window_entries.push_back(entry);
+    }
+  });
   connect(main->mdi_area(), &QMdiArea::subWindowActivated, this, [this] {
     watch_active_window();
     update_states();

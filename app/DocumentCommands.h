@@ -45,6 +45,8 @@ private:
   QPointer<QLabel> page_pane;
   std::map<int, QAction*> actions;
   std::vector<QMenu*> menus;
+  // The document entries of the Window menu, made each time it opens.
+  std::vector<QAction*> window_entries;
   bool menus_shown = false;
   SlideShow* show;
 

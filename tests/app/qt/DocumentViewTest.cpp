@@ -18,6 +18,8 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -296,6 +298,44 @@ private slots:
     QVERIFY(doc()->IsModified());
     QCOMPARE(read_file(path), blank_page());
     QDir(blocker).removeRecursively();
+  }
+
+  void window_menu_arranges_and_lists_the_documents() {
+    QVERIFY(write_file(file("one.nefo"), blank_page()));
+    QVERIFY(write_file(file("two.nefo"), blank_page()));
+    QVERIFY(app->open_document(file("one.nefo")));
+    QVERIFY(app->open_document(file("two.nefo")));
+    QMdiArea* mdi = app->main_window()->mdi_area();
+    QCOMPARE(mdi->subWindowList().size(), 2);
+    QMenu* window_menu = nullptr;
+    for (QAction* top : app->main_window()->menuBar()->actions())
+      if (top->text() == "&Window") window_menu = top->menu();
+    QVERIFY(window_menu);
+    QCOMPARE(window_menu->actions().value(0)->text(), QString("&Cascade"));
+    QCOMPARE(window_menu->actions().value(1)->text(), QString("&Tile"));
+    QCOMPARE(window_menu->actions().value(2)->text(), QString("&Arrange Icons"));
+
+    command(cmd::WindowTile)->trigger();
+    const QRect a = mdi->subWindowList()[0]->geometry(), b = mdi->subWindowList()[1]->geometry();
+    QVERIFY2(!a.intersects(b), "tiled windows do not overlap");
+    command(cmd::WindowCascade)->trigger();
+    QVERIFY(mdi->subWindowList()[0]->geometry().intersects(mdi->subWindowList()[1]->geometry()));
+
+    // One entry per document, the active one checked; choosing one activates it.
+    emit window_menu->aboutToShow();
+    QStringList entries;
+    QAction* first = nullptr;
+    for (QAction* entry : window_menu->actions())
+      if (entry->text().startsWith('&') && entry->text().contains(".nefo")) {
+        entries << entry->text();
+        if (!first) first = entry;
+      }
+    QCOMPARE(entries, (QStringList{"&1 one.nefo", "&2 two.nefo"}));
+    QCOMPARE(doc()->GetTitle(), QString("two.nefo"));
+    first->trigger();
+    QCOMPARE(doc()->GetTitle(), QString("one.nefo"));
+    emit window_menu->aboutToShow(); // made again, not added to
+    QCOMPARE(window_menu->actions().size(), 3 + 1 + 2);
   }
 
   void save_modified_cancel_and_no() {
