@@ -4,6 +4,8 @@
 // Their menus are shown while a document window is active.
 #pragma once
 
+#include "core/ViewCommandIds.h"
+
 #include <QLabel>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -57,17 +59,3 @@ private:
   void watch_active_window();
   void show_document_menus(bool on);
 };
-
-// Ids of the document commands that are not on the toolbar.
-namespace cmd {
-inline constexpr int FileSaveAs = 57604;
-inline constexpr int Zoom300 = 32784;
-inline constexpr int Zoom150 = 32792;
-inline constexpr int Zoom100 = 32791;
-inline constexpr int Zoom75 = 32793;
-inline constexpr int Zoom50 = 32794;
-inline constexpr int Zoom25 = 32795;
-inline constexpr int FitWidth = 32796;
-inline constexpr int FitPage = 32797;
-inline constexpr int GotoPage = 32848;
-} // namespace cmd

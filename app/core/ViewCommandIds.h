@@ -1,8 +1,19 @@
-// Ids of the view commands that have no toolbar button: the slide show,
-// the page information and the hyperlink items of the view's context menu.
+// Ids of the document and view commands that have no toolbar button: Save
+// As, the fixed zooms, Goto Page, the slide show, the page information and
+// the hyperlink items of the view's context menu.
 #pragma once
 
 namespace cmd {
+inline constexpr int FileSaveAs = 57604;
+inline constexpr int Zoom300 = 32784;
+inline constexpr int Zoom150 = 32792;
+inline constexpr int Zoom100 = 32791;
+inline constexpr int Zoom75 = 32793;
+inline constexpr int Zoom50 = 32794;
+inline constexpr int Zoom25 = 32795;
+inline constexpr int FitWidth = 32796;
+inline constexpr int FitPage = 32797;
+inline constexpr int GotoPage = 32848;
 inline constexpr int BeginSlideShow = 32843;
 inline constexpr int EndSlideShow = 32844;
 inline constexpr int PageInformation = 32799;
