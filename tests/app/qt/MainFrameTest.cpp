@@ -1,5 +1,6 @@
 // The main window without documents: menu 128, toolbar, status bar, About
 // and Help.
+#include "AppFixture.h"
 #include "QtTestSupport.h"
 
 #include "CMainFrame.h"
@@ -16,8 +17,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolBar>
-
-#include <memory>
 
 namespace {
 
@@ -58,8 +57,7 @@ public slots:
 
 class MainFrameTest : public QObject {
   Q_OBJECT
-  QTemporaryDir settings_dir;
-  std::unique_ptr<CNefoeditApp> app;
+  AppFixture fx;
   CMainFrame* frame = nullptr;
 
   QMenu* menu(const QString& title) {
@@ -69,20 +67,16 @@ class MainFrameTest : public QObject {
   }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(settings_dir.isValid());
-    use_settings_folder(settings_dir.path());
-  }
+  void initTestCase() { QVERIFY(fx.use_temporary_folders()); }
 
   void init() {
-    app = std::make_unique<CNefoeditApp>();
-    QVERIFY(app->InitInstance({}));
-    frame = app->main_window();
+    QVERIFY(fx.start());
+    frame = fx.main_window();
     QVERIFY(frame && frame->isVisible());
   }
 
   void cleanup() {
-    app.reset();
+    fx.stop();
     QVERIFY(all_modals_handled());
   }
 
@@ -147,13 +141,13 @@ private slots:
     QAction* quick = frame->command(32839);
     QVERIFY(quick->isCheckable());
     QVERIFY(!quick->isChecked());
-    QVERIFY(app->state().show_scanner_ui);
+    QVERIFY(fx.app()->state().show_scanner_ui);
     quick->trigger();
     QVERIFY(quick->isChecked());
-    QVERIFY(!app->state().show_scanner_ui);
+    QVERIFY(!fx.app()->state().show_scanner_ui);
     quick->trigger();
     QVERIFY(!quick->isChecked());
-    QVERIFY(app->state().show_scanner_ui);
+    QVERIFY(fx.app()->state().show_scanner_ui);
   }
 
   void toolbar_order() {
@@ -221,7 +215,7 @@ private slots:
     QVERIFY(QDir(program.path()).mkpath("HTMLhelp"));
     const QString manual = program.path() + "/HTMLhelp/contents.html";
     QVERIFY(write_file(manual, "<html></html>"));
-    app->set_program_dir(program.path());
+    fx.app()->set_program_dir(program.path());
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("file", &recorder, "open");
     frame->command(57667)->trigger(); // no question box: it would block here
@@ -231,7 +225,7 @@ private slots:
 
   void help_error_when_the_manual_is_missing() {
     QTemporaryDir program;
-    app->set_program_dir(program.path());
+    fx.app()->set_program_dir(program.path());
     UrlRecorder recorder;
     QDesktopServices::setUrlHandler("file", &recorder, "open");
     QString title, text;

@@ -1,10 +1,9 @@
 // The display preferences in the running application: reading and writing
 // the user's settings, dialog 145 and its controls, the gamma preview, and
 // the repainting of the views when the screen gamma changes.
-#include "CChildFrame.h"
+#include "AppFixture.h"
 #include "CMainFrame.h"
 #include "CNefoeditApp.h"
-#include "CNefoeditDoc.h"
 #include "CNefoeditView.h"
 #include "CPreferencesDlg.h"
 #include "GammaPreview.h"
@@ -23,10 +22,8 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
-#include <QTemporaryDir>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 QString conformance(const char* name) {
@@ -98,52 +95,30 @@ public:
 
 class PreferencesTest : public QObject {
   Q_OBJECT
-  QTemporaryDir settings_dir;
-  std::unique_ptr<CNefoeditApp> app;
+  AppFixture fx;
 
-  CMainFrame* main() const { return app->main_window(); }
-  CNefoeditView* view() const {
-    auto* frame = qobject_cast<CChildFrame*>(main()->mdi_area()->activeSubWindow());
-    return frame ? qobject_cast<CNefoeditView*>(frame->widget()) : nullptr;
-  }
+  CMainFrame* main() const { return fx.main_window(); }
   DisplayPreferences& prefs() const { return DisplayPreferences::program_wide(); }
 
-  // A new application reading the settings as they stand.
-  void start_app() {
-    app.reset();
-    app = std::make_unique<CNefoeditApp>();
-    QVERIFY(app->InitInstance({}));
-  }
   void store_gammas(const char* screen, const char* printer) {
-    app.reset(); // it would write its own values at quit
+    fx.stop(); // it would write its own values at quit
     QSettings settings = plug_in_settings();
     settings.beginGroup("Settings");
     settings.setValue("ScreenGamma", QString(screen));
     settings.setValue("PrinterGamma", QString(printer));
   }
-  bool open_page(const QString& path) {
-    if (!app->open_document(path)) return false;
-    main()->mdi_area()->activeSubWindow()->showMaximized();
-    auto* frame = qobject_cast<CChildFrame*>(main()->mdi_area()->activeSubWindow());
-    for (int i = 0; i < 1000 && !frame->document()->page_ready(); ++i) QTest::qWait(10);
-    return frame->document()->page_ready();
-  }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(settings_dir.isValid());
-    use_settings_folder(settings_dir.path());
-  }
+  void initTestCase() { QVERIFY(fx.use_temporary_folders()); }
 
   void init() {
-    QSettings("ZANT Labs", "Orvex").clear();
-    plug_in_settings().clear();
+    AppFixture::clear_settings();
     prefs() = DisplayPreferences();
-    start_app();
+    QVERIFY(fx.start());
   }
 
   void cleanup() {
-    app.reset();
+    fx.stop();
     QVERIFY(all_modals_handled());
   }
 
@@ -159,7 +134,7 @@ private slots:
 
   void stored_gamma_of_8_is_limited_when_the_dialog_opens() {
     store_gammas("8.0", "7.5");
-    start_app();
+    QVERIFY(fx.start());
     QCOMPARE(prefs().screen_gamma, 8.0);
     QCOMPARE(prefs().printer_gamma, 7.5);
     when_modal([this](QWidget* dialog) {
@@ -180,13 +155,13 @@ private slots:
     QCOMPARE(prefs().screen_gamma, 5.0);
     // Cancel writes nothing; quitting writes the limited values.
     QVERIFY(settings_file_text().contains("ScreenGamma=8.0"));
-    app.reset();
+    fx.stop();
     QVERIFY(settings_file_text().contains("ScreenGamma=5.00"));
   }
 
   void ok_without_moving_the_limited_slider_still_repaints() {
     store_gammas("8.0", "0.00");
-    start_app();
+    QVERIFY(fx.start());
     when_modal([](QWidget* dialog) { press(dialog, QDialogButtonBox::Ok); });
     QCOMPARE(run_preferences_command(main()), int(QDialog::Rejected));
     QCOMPARE(prefs().screen_gamma, 5.0);
@@ -194,7 +169,7 @@ private slots:
 
   void match_screen_colors_and_ok_stores_printer_gamma_zero() {
     store_gammas("2.50", "2.00");
-    start_app();
+    QVERIFY(fx.start());
     when_modal([](QWidget* dialog) {
       QCOMPARE(slider(dialog, 5001)->value(), 20);
       QVERIFY(!check_box(dialog, 5003)->isChecked());
@@ -214,7 +189,7 @@ private slots:
 
   void moving_a_slider_with_match_checked_moves_the_other() {
     store_gammas("2.50", "0.00");
-    start_app();
+    QVERIFY(fx.start());
     when_modal([](QWidget* dialog) {
       QSlider* screen = slider(dialog, 5000);
       QSlider* printer = slider(dialog, 5001);
@@ -243,8 +218,8 @@ private slots:
 
   void only_a_changed_screen_gamma_repaints_the_views() {
     if (!QFile::exists(conformance("bench/compound300.nefo"))) QSKIP("conformance folder absent");
-    QVERIFY(open_page(conformance("bench/compound300.nefo")));
-    CNefoeditView* shown = view();
+    QVERIFY(fx.open(conformance("bench/compound300.nefo")));
+    CNefoeditView* shown = fx.view();
     QVERIFY(shown);
     PaintCounter counter(shown);
     const QImage before = shown->grab().toImage();
@@ -276,8 +251,8 @@ private slots:
 
   void cancel_repaints_and_keeps_the_values() {
     if (!QFile::exists(conformance("bench/compound300.nefo"))) QSKIP("conformance folder absent");
-    QVERIFY(open_page(conformance("bench/compound300.nefo")));
-    PaintCounter counter(view());
+    QVERIFY(fx.open(conformance("bench/compound300.nefo")));
+    PaintCounter counter(fx.view());
     when_modal([&counter](QWidget* dialog) {
       slider(dialog, 5000)->setValue(10);
       counter.restart();
@@ -289,7 +264,7 @@ private slots:
   }
 
   void nothing_happens_during_a_slide_show() {
-    app->state().slide_show_active = true;
+    fx.app()->state().slide_show_active = true;
     bool dialog_shown = false;
     QTimer::singleShot(0, [&dialog_shown] {
       if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
@@ -300,7 +275,7 @@ private slots:
     main()->command(cmd::Preferences)->trigger();
     QTest::qWait(20);
     QVERIFY(!dialog_shown);
-    app->state().slide_show_active = false;
+    fx.app()->state().slide_show_active = false;
   }
 
   void gamma_preview_pixels() {
@@ -389,7 +364,7 @@ private slots:
   void settings_that_cannot_be_created_are_neither_read_nor_written() {
     store_gammas("1.50", "1.50");
     // A plain file where the settings folder should be: nothing can be made.
-    const QString blocked = settings_dir.filePath("blocked");
+    const QString blocked = QDir(fx.settings_folder()).filePath("blocked");
     QVERIFY(write_file(blocked, "not a folder"));
     use_settings_folder(blocked);
     {
@@ -401,7 +376,7 @@ private slots:
       QCOMPARE(kept.screen_gamma, 3.0);
       kept.save_preferences(store);
     }
-    use_settings_folder(settings_dir.path());
+    use_settings_folder(fx.settings_folder());
     QCOMPARE(read_file_text(blocked), QByteArray("not a folder"));
     // The real settings are untouched.
     SettingsPreferenceStore real;
@@ -416,7 +391,7 @@ private slots:
     prefs().printer_hires = true;
     prefs().resolution = 40040;
     prefs().display_mode = 40022;
-    app.reset();
+    fx.stop();
     const QByteArray text = settings_file_text();
     for (const char* line : {"ScreenGamma=3.30", "PrinterGamma=1.70", "PrinterHires=1",
                              "Resolution=40040", "DisplayMode=40022"})

@@ -3,12 +3,11 @@
 // longer shown are dropped, and the event loop keeps running throughout.
 // ORVEX_LATENCY_BUNDLE names another bundle to page through (bench/ runs it
 // with a large one and reads the longest pause printed at the end).
+#include "AppFixture.h"
 #include "CChildFrame.h"
-#include "CMainFrame.h"
 #include "CNefoeditApp.h"
 #include "CNefoeditDoc.h"
 #include "CNefoeditView.h"
-#include "DocumentCommands.h"
 #include "QtTestSupport.h"
 #include "core/CommandIds.h"
 
@@ -16,12 +15,9 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 // Records the longest time between two turns of the event loop.
@@ -45,20 +41,8 @@ private:
 
 class ResponsivenessTest : public QObject {
   Q_OBJECT
-  QTemporaryDir settings_dir;
-  std::unique_ptr<CNefoeditApp> app;
+  AppFixture fx;
 
-  CChildFrame* frame() const {
-    return qobject_cast<CChildFrame*>(app->main_window()->mdi_area()->activeSubWindow());
-  }
-  CNefoeditDoc* doc() const { return frame() ? frame()->document() : nullptr; }
-  CNefoeditView* view() const {
-    return frame() ? qobject_cast<CNefoeditView*>(frame()->widget()) : nullptr;
-  }
-  QAction* command(int id) const {
-    return app->main_window()->findChild<DocumentCommands*>()->action(id);
-  }
-  QString page_pane() const { return app->main_window()->status_panes()[1]->text(); }
   static QString bundle() {
     const QByteArray chosen = qgetenv("ORVEX_LATENCY_BUNDLE");
     return chosen.isEmpty() ? QString(ORVEX_CONFORMANCE_DIR) + "/bench/bundle50.nefo"
@@ -66,50 +50,44 @@ class ResponsivenessTest : public QObject {
   }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(settings_dir.isValid());
-    use_settings_folder(settings_dir.path());
-  }
+  void initTestCase() { QVERIFY(fx.use_temporary_folders()); }
 
-  void init() {
-    app = std::make_unique<CNefoeditApp>();
-    QVERIFY(app->InitInstance({}));
-    app->main_window()->resize(1000, 800);
-  }
+  void init() { QVERIFY(fx.start(1000, 800)); }
 
   void cleanup() {
-    app.reset();
+    fx.stop();
     QVERIFY(all_modals_handled());
   }
 
   void paging_while_pages_decode() {
     if (!QFile::exists(bundle())) QSKIP("conformance folder absent");
     Heartbeat heartbeat;
-    QVERIFY(app->open_document(bundle()));
-    frame()->showMaximized();
+    // Not waiting for the first page: the paging below runs while it decodes.
+    QVERIFY(fx.app()->open_document(bundle()));
+    fx.frame()->showMaximized();
     // The page count arrives with the bundle's directory, on a decoding
     // thread; the event loop runs meanwhile.
-    QTRY_VERIFY_WITH_TIMEOUT(doc()->page_count() > 1, 10000);
-    const int count = doc()->page_count();
+    QTRY_VERIFY_WITH_TIMEOUT(fx.doc()->page_count() > 1, 10000);
+    const int count = fx.doc()->page_count();
 
     // Every command takes effect at once, whether or not its page has
     // decoded; the status bar follows.
     for (int page = 2; page <= count; ++page) {
-      command(cmd::NextPage)->trigger();
-      QCOMPARE(doc()->current_page(), page);
-      QCOMPARE(page_pane(), QString("Page %1 of %2").arg(page).arg(count));
+      fx.command(cmd::NextPage)->trigger();
+      QCOMPARE(fx.doc()->current_page(), page);
+      QCOMPARE(fx.page_pane(), QString("Page %1 of %2").arg(page).arg(count));
       QCoreApplication::processEvents();
     }
-    QVERIFY(!command(cmd::NextPage)->isEnabled());
-    command(cmd::FirstPage)->trigger();
-    QCOMPARE(doc()->current_page(), 1);
+    QVERIFY(!fx.command(cmd::NextPage)->isEnabled());
+    fx.command(cmd::FirstPage)->trigger();
+    QCOMPARE(fx.doc()->current_page(), 1);
 
     // Only the page shown is taken: reports of the pages passed through were
     // dropped, and the first page is painted.
-    QTRY_VERIFY_WITH_TIMEOUT(doc()->page_ready(), 30000);
-    QCOMPARE(doc()->current_page(), 1);
-    QTRY_VERIFY(view()->layout_state().laid_out);
-    const QImage shown = view()->grab().toImage();
+    QTRY_VERIFY_WITH_TIMEOUT(fx.doc()->page_ready(), 30000);
+    QCOMPARE(fx.doc()->current_page(), 1);
+    QTRY_VERIFY(fx.view()->layout_state().laid_out);
+    const QImage shown = fx.view()->grab().toImage();
     QVERIFY(!shown.isNull());
     qInfo("longest pause of the event loop: %lld ms over %d pages", heartbeat.longest_ms(), count);
   }

@@ -3,6 +3,7 @@
 // window at its old place; mouse moves, clicks and keys during the show; the
 // ways it ends; application commands stay quiet while it runs.
 #include "SlideShow.h"
+#include "AppFixture.h"
 #include "CChildFrame.h"
 #include "CMainFrame.h"
 #include "CNefoeditApp.h"
@@ -18,11 +19,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
-
-#include <memory>
 
 namespace {
 QString conformance(const char* name) {
@@ -42,8 +39,7 @@ bool cursor_blank(const QWidget* w) {
 
 class SlideShowTest : public QObject {
   Q_OBJECT
-  QTemporaryDir settings_dir;
-  std::unique_ptr<CNefoeditApp> app;
+  AppFixture fx;
   QPointer<CChildFrame> home;
   QPointer<CNefoeditView> page_view;
   // The view inside its document window before the show.
@@ -52,25 +48,21 @@ class SlideShowTest : public QObject {
   int home_page = 0;
 
   CNefoeditDoc* doc() const { return home ? home->document() : nullptr; }
-  DocumentCommands* commands() const { return app->main_window()->findChild<DocumentCommands*>(); }
-  SlideShow* show() const { return commands()->slide_show(); }
-  QAction* command(int id) const { return commands()->action(id); }
-  bool flag() const { return app->state().slide_show_active; }
+  SlideShow* show() const { return fx.commands()->slide_show(); }
+  bool flag() const { return fx.app()->state().slide_show_active; }
 
   bool open(const QString& path) {
-    if (!app->open_document(path)) return false;
-    home = qobject_cast<CChildFrame*>(app->main_window()->mdi_area()->activeSubWindow());
-    if (!home) return false;
-    home->showMaximized();
-    page_view = qobject_cast<CNefoeditView*>(home->widget());
-    return wait_ready();
+    if (!fx.open(path)) return false;
+    home = fx.frame();
+    page_view = fx.view();
+    return home && page_view;
   }
+  // The document of the window the show came from, whichever window is active.
   bool wait_ready() {
-    for (int i = 0; i < 1000 && !(doc() && doc()->page_ready()); ++i) QTest::qWait(10);
-    return doc() && doc()->page_ready();
+    return wait_page_ready([this] { return doc(); });
   }
   bool go(int id, int page) {
-    command(id)->trigger();
+    fx.command(id)->trigger();
     return wait_ready() && doc()->current_page() == page;
   }
   void begin() {
@@ -78,7 +70,7 @@ class SlideShowTest : public QObject {
     home_geometry = page_view->geometry();
     home_layout = page_view->layout_state();
     home_page = doc()->current_page();
-    command(cmd::BeginSlideShow)->trigger();
+    fx.command(cmd::BeginSlideShow)->trigger();
   }
   void click(Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseClick(page_view, button, Qt::NoModifier, QPoint(50, 50));
@@ -106,7 +98,7 @@ class SlideShowTest : public QObject {
     QVERIFY(!show()->running());
     QVERIFY(!show()->window());
     QCOMPARE(home->widget(), page_view.data());
-    QCOMPARE(page_view->window(), app->main_window());
+    QCOMPARE(page_view->window(), fx.main_window());
     QCOMPARE(page_view->geometry(), home_geometry);
     // Laid out again for the document window (pages of a bundle differ in
     // size, so the same layout only on the same page).
@@ -119,49 +111,44 @@ class SlideShowTest : public QObject {
     }
     QVERIFY(!cursor_blank(page_view));
     QVERIFY(show()->pointer_visible());
-    QVERIFY(command(cmd::NextPage)->isEnabled() == (doc()->current_page() < doc()->page_count()));
+    QVERIFY(fx.command(cmd::NextPage)->isEnabled() ==
+            (doc()->current_page() < doc()->page_count()));
   }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(settings_dir.isValid());
-    use_settings_folder(settings_dir.path());
-  }
+  void initTestCase() { QVERIFY(fx.use_temporary_folders()); }
 
   void init() {
-    QSettings("ZANT Labs", "Orvex").clear();
-    QSettings("ZANT Labs", "Nefo Plug-In").clear();
-    app = std::make_unique<CNefoeditApp>();
-    QVERIFY(app->InitInstance({}));
+    AppFixture::clear_settings();
     // Smaller than the screen, so the show has more room.
-    app->main_window()->resize(640, 480);
+    QVERIFY(fx.start(640, 480));
     if (!QFile::exists(conformance("bench/bundle50.nefo")))
       QSKIP("conformance folder absent: bench/bundle50.nefo is needed");
     QVERIFY(open(conformance("bench/bundle50.nefo")));
   }
 
   void cleanup() {
-    app.reset();
+    fx.stop();
     QVERIFY(all_modals_handled());
   }
 
   void begin_moves_the_view_to_a_full_screen_window() {
-    QVERIFY(command(cmd::BeginSlideShow)->text().startsWith("&Begin slideshow"));
-    QCOMPARE(command(cmd::BeginSlideShow)->shortcut(), QKeySequence(Qt::Key_F2));
-    QCOMPARE(command(cmd::EndSlideShow)->text(), QString("&End show"));
-    QCOMPARE(command(cmd::EndSlideShow)->shortcut(), QKeySequence(Qt::Key_Escape));
-    QVERIFY(!command(cmd::EndSlideShow)->isEnabled());
+    QVERIFY(fx.command(cmd::BeginSlideShow)->text().startsWith("&Begin slideshow"));
+    QCOMPARE(fx.command(cmd::BeginSlideShow)->shortcut(), QKeySequence(Qt::Key_F2));
+    QCOMPARE(fx.command(cmd::EndSlideShow)->text(), QString("&End show"));
+    QCOMPARE(fx.command(cmd::EndSlideShow)->shortcut(), QKeySequence(Qt::Key_Escape));
+    QVERIFY(!fx.command(cmd::EndSlideShow)->isEnabled());
     begin();
     verify_showing();
     // The document window stays the one the commands act on.
-    QVERIFY(command(cmd::EndSlideShow)->isEnabled());
-    QVERIFY(command(cmd::NextPage)->isEnabled());
+    QVERIFY(fx.command(cmd::EndSlideShow)->isEnabled());
+    QVERIFY(fx.command(cmd::NextPage)->isEnabled());
     QTest::qWait(50);
     show()->window()->grab().save("/tmp/orvex_slide_show.png");
 
     // Begin again: nothing changes, no second window.
     QWidget* window = show()->window();
-    command(cmd::BeginSlideShow)->trigger();
+    fx.command(cmd::BeginSlideShow)->trigger();
     QVERIFY(!show()->begin(page_view));
     QCOMPARE(show()->window(), window);
     int shows = 0;
@@ -169,7 +156,7 @@ private slots:
       if (w->objectName() == "slide_show_window") ++shows;
     QCOMPARE(shows, 1);
 
-    command(cmd::EndSlideShow)->trigger();
+    fx.command(cmd::EndSlideShow)->trigger();
     verify_home();
     QCOMPARE(doc()->current_page(), 1);
     // Ending twice is harmless too.
@@ -237,9 +224,9 @@ private slots:
 
     // The Next Page command too, and only during a show.
     begin();
-    command(cmd::NextPage)->trigger();
+    fx.command(cmd::NextPage)->trigger();
     verify_home();
-    command(cmd::NextPage)->trigger();
+    fx.command(cmd::NextPage)->trigger();
     QCOMPARE(doc()->current_page(), 50);
     QVERIFY(!flag());
 
@@ -272,14 +259,14 @@ private slots:
       }
     });
     watch.start(20);
-    app->main_window()->command(cmd::FileOpen)->trigger();
-    app->on_help_topics();
-    app->on_app_about();
+    fx.main_window()->command(cmd::FileOpen)->trigger();
+    fx.app()->on_help_topics();
+    fx.app()->on_app_about();
     QTest::qWait(100);
     QVERIFY(!dialog_seen);
     QVERIFY(flag());
     // The document's own commands still work.
-    command(cmd::Zoom50)->trigger();
+    fx.command(cmd::Zoom50)->trigger();
     QCOMPARE(page_view->zoom_code(), zoom::Z50);
     show()->end();
     QVERIFY(!flag());
@@ -295,7 +282,7 @@ private slots:
       owner = modal->parentWidget();
       qobject_cast<QDialog*>(modal)->reject();
     });
-    command(cmd::GotoPage)->trigger();
+    fx.command(cmd::GotoPage)->trigger();
     QCOMPARE(owner, show()->window());
     QVERIFY(flag());
     show()->end();
@@ -303,8 +290,8 @@ private slots:
   }
 
   void function_key_and_escape() {
-    app->main_window()->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(app->main_window()));
+    fx.main_window()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(fx.main_window()));
     page_view->setFocus();
     home_geometry = page_view->geometry();
     home_layout = page_view->layout_state();
@@ -319,7 +306,7 @@ private slots:
   void closing_the_program_during_the_show() {
     begin();
     QPointer<QWidget> window = show()->window();
-    app.reset();
+    fx.stop();
     QVERIFY(!window);
     QVERIFY(!page_view);
   }

@@ -3,9 +3,7 @@
 // page and during a slide show, choosing items, the right button; the
 // dialog's caption and text.
 #include "ViewContextMenu.h"
-#include "CChildFrame.h"
-#include "CMainFrame.h"
-#include "CNefoeditApp.h"
+#include "AppFixture.h"
 #include "CNefoeditDoc.h"
 #include "CNefoeditView.h"
 #include "CPageInfoDlg.h"
@@ -21,8 +19,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -94,59 +90,35 @@ QList<int> sorted(QList<int> ids) {
 
 class ViewContextMenuTest : public QObject {
   Q_OBJECT
-  QTemporaryDir settings_dir;
-  QTemporaryDir files;
-  std::unique_ptr<CNefoeditApp> app;
+  AppFixture fx;
 
-  CChildFrame* frame() const {
-    return qobject_cast<CChildFrame*>(app->main_window()->mdi_area()->activeSubWindow());
-  }
-  CNefoeditDoc* doc() const { return frame() ? frame()->document() : nullptr; }
-  CNefoeditView* view() const {
-    return frame() ? qobject_cast<CNefoeditView*>(frame()->widget()) : nullptr;
-  }
-  DocumentCommands* commands() const { return app->main_window()->findChild<DocumentCommands*>(); }
-  QAction* command(int id) const { return commands()->action(id); }
-  bool open(const QString& path) {
-    if (!app->open_document(path)) return false;
-    frame()->showMaximized();
-    return wait_ready();
-  }
-  bool wait_ready() {
-    for (int i = 0; i < 1000 && !(doc() && doc()->page_ready()); ++i) QTest::qWait(10);
-    return doc() && doc()->page_ready();
-  }
   bool open_one_page() {
-    const QString path = files.filePath("one.nefo");
-    return write_file(path, one_page()) && open(path);
+    const QString path = fx.file("one.nefo");
+    return write_file(path, one_page()) && fx.open(path);
   }
   bool open_bundle() {
     if (!QFile::exists(conformance("bench/bundle50.nefo"))) return false;
-    return open(conformance("bench/bundle50.nefo"));
+    return fx.open(conformance("bench/bundle50.nefo"));
   }
-  std::unique_ptr<QMenu> menu() { return std::unique_ptr<QMenu>(ViewContextMenu::build(view())); }
+  std::unique_ptr<QMenu> menu() {
+    return std::unique_ptr<QMenu>(ViewContextMenu::build(fx.view()));
+  }
   void go(int page) {
-    doc()->go_to_page(page);
-    QVERIFY(wait_ready());
-    QCOMPARE(doc()->current_page(), page);
+    fx.doc()->go_to_page(page);
+    QVERIFY(fx.wait_ready());
+    QCOMPARE(fx.doc()->current_page(), page);
   }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(settings_dir.isValid() && files.isValid());
-    use_settings_folder(settings_dir.path());
-  }
+  void initTestCase() { QVERIFY(fx.use_temporary_folders()); }
 
   void init() {
-    QSettings("ZANT Labs", "Orvex").clear();
-    QSettings("ZANT Labs", "Nefo Plug-In").clear();
-    app = std::make_unique<CNefoeditApp>();
-    QVERIFY(app->InitInstance({}));
-    app->main_window()->resize(900, 700);
+    AppFixture::clear_settings();
+    QVERIFY(fx.start(900, 700));
   }
 
   void cleanup() {
-    app.reset();
+    fx.stop();
     QVERIFY(all_modals_handled());
   }
 
@@ -179,17 +151,17 @@ private slots:
 
   void checks_follow_the_view() {
     QVERIFY(open_one_page());
-    command(cmd::Zoom50)->trigger();
-    command(cmd::ModeBlackAndWhite)->trigger();
+    fx.command(cmd::Zoom50)->trigger();
+    fx.command(cmd::ModeBlackAndWhite)->trigger();
     QCOMPARE(checked(menu().get()), sorted({cmd::ModeBlackAndWhite, cmd::Zoom50}));
-    command(cmd::FitPage)->trigger();
-    command(cmd::ModeBackground)->trigger();
+    fx.command(cmd::FitPage)->trigger();
+    fx.command(cmd::ModeBackground)->trigger();
     QCOMPARE(checked(menu().get()), sorted({cmd::ModeBackground, cmd::FitPage}));
   }
 
   void page_commands_grayed_by_page() {
     if (!open_bundle()) QSKIP("conformance folder absent: bench/bundle50.nefo is needed");
-    QCOMPARE(doc()->page_count(), 50);
+    QCOMPARE(fx.doc()->page_count(), 50);
     const int always[] = {cmd::HyperlinkEdit, cmd::HyperlinkDelete, cmd::FilePrint};
     struct Case {
       int page;
@@ -220,31 +192,31 @@ private slots:
       const auto m = menu();
       item(m.get(), cmd::Back10Pages)->trigger();
     }
-    QVERIFY(wait_ready());
-    QCOMPARE(doc()->current_page(), 1);
+    QVERIFY(fx.wait_ready());
+    QCOMPARE(fx.doc()->current_page(), 1);
     {
       const auto m = menu();
       item(m.get(), cmd::ModeForeground)->trigger();
     }
-    QCOMPARE(view()->display_mode(), int(CNefoeditView::Foreground));
-    ViewContextMenu::run(view(), cmd::Zoom25);
-    QCOMPARE(view()->zoom_code(), zoom::Z25);
-    ViewContextMenu::run(view(), cmd::LastPage);
-    QVERIFY(wait_ready());
-    QCOMPARE(doc()->current_page(), 50);
+    QCOMPARE(fx.view()->display_mode(), int(CNefoeditView::Foreground));
+    ViewContextMenu::run(fx.view(), cmd::Zoom25);
+    QCOMPARE(fx.view()->zoom_code(), zoom::Z25);
+    ViewContextMenu::run(fx.view(), cmd::LastPage);
+    QVERIFY(fx.wait_ready());
+    QCOMPARE(fx.doc()->current_page(), 50);
     // Goto Page through the menu opens its dialog.
     when_modal([](QWidget* modal) {
       QCOMPARE(modal->windowTitle(), QString("Goto Page"));
       qobject_cast<QDialog*>(modal)->reject();
     });
-    ViewContextMenu::run(view(), cmd::GotoPage);
-    QCOMPARE(doc()->current_page(), 50);
+    ViewContextMenu::run(fx.view(), cmd::GotoPage);
+    QCOMPARE(fx.doc()->current_page(), 50);
   }
 
   void during_a_slide_show() {
     QVERIFY(open_one_page());
-    SlideShow* show = commands()->slide_show();
-    CNefoeditView* shown = view();
+    SlideShow* show = fx.commands()->slide_show();
+    CNefoeditView* shown = fx.view();
     QVERIFY(show->begin(shown));
     const std::unique_ptr<QMenu> m(ViewContextMenu::build(shown));
     QVERIFY(!submenu(m.get(), "Hyperlinks")->isEnabled());
@@ -257,7 +229,7 @@ private slots:
     ViewContextMenu::run(show->view(), cmd::Zoom300);
     QCOMPARE(show->view()->zoom_code(), zoom::Z300);
     show->end();
-    QCOMPARE(view(), shown);
+    QCOMPARE(fx.view(), shown);
     QVERIFY(item(menu().get(), cmd::PageInformation)->isEnabled());
   }
 
@@ -274,8 +246,8 @@ private slots:
       titles = describe(popup).mid(0, 3);
       popup->close();
     });
-    QTest::mouseClick(view(), Qt::RightButton, Qt::NoModifier, at);
-    QCOMPARE(shown_at, view()->mapToGlobal(at));
+    QTest::mouseClick(fx.view(), Qt::RightButton, Qt::NoModifier, at);
+    QCOMPARE(shown_at, fx.view()->mapToGlobal(at));
     QCOMPARE(titles.size(), 3);
     QVERIFY(titles[0].startsWith("Display {"));
 
@@ -287,20 +259,20 @@ private slots:
         popup->close();
       }
     });
-    QTest::mousePress(view(), Qt::LeftButton, Qt::NoModifier, at);
-    QMouseEvent right(QEvent::MouseButtonPress, QPointF(at), view()->mapToGlobal(QPointF(at)),
+    QTest::mousePress(fx.view(), Qt::LeftButton, Qt::NoModifier, at);
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(at), fx.view()->mapToGlobal(QPointF(at)),
                       Qt::RightButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
-    QApplication::sendEvent(view(), &right);
-    QTest::mouseRelease(view(), Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::sendEvent(fx.view(), &right);
+    QTest::mouseRelease(fx.view(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::qWait(20);
     QVERIFY(!popped);
   }
 
   void page_information_shows_the_description() {
     QVERIFY(open_one_page());
-    QCOMPARE(command(cmd::PageInformation)->text(), QString("Page &Information"));
+    QCOMPARE(fx.command(cmd::PageInformation)->text(), QString("Page &Information"));
     const QString description =
-        QString::fromUtf8(static_cast<const char*>(doc()->page()->get_description()));
+        QString::fromUtf8(static_cast<const char*>(fx.doc()->page()->get_description()));
     QVERIFY(description.startsWith("Nefo Page (100x200) :\n\n"));
     QString seen_title, seen_text;
     bool read_only = false;
@@ -315,7 +287,7 @@ private slots:
       dialog->grab().save("/tmp/orvex_page_info.png");
       dialog->accept();
     });
-    ViewContextMenu::run(view(), cmd::PageInformation);
+    ViewContextMenu::run(fx.view(), cmd::PageInformation);
     QCOMPARE(seen_title, QString("Page information"));
     QCOMPARE(seen_text, description);
     QVERIFY(read_only);

@@ -1,21 +1,15 @@
 // Scrolling a page larger than its window with the view's keys and with the
 // scroll bars.
-#include "CChildFrame.h"
+#include "AppFixture.h"
 #include "CMainFrame.h"
-#include "CNefoeditApp.h"
-#include "CNefoeditDoc.h"
 #include "CNefoeditView.h"
-#include "DocumentCommands.h"
 #include "QtTestSupport.h"
 #include "core/CommandIds.h"
+#include "core/ViewCommandIds.h"
 
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QScrollBar>
-#include <QSettings>
-#include <QTemporaryDir>
-
-#include <memory>
 
 namespace {
 // A blank page of 6000 x 6000 pixels at 300 dpi: 2000 x 2000 at 100%.
@@ -28,14 +22,9 @@ QByteArray large_blank_page() {
 
 class ViewKeysTest : public QObject {
   Q_OBJECT
-  QTemporaryDir settings_dir;
-  QTemporaryDir files;
-  std::unique_ptr<CNefoeditApp> app;
+  AppFixture fx;
   CNefoeditView* view = nullptr;
 
-  CChildFrame* frame() const {
-    return qobject_cast<CChildFrame*>(app->main_window()->mdi_area()->activeSubWindow());
-  }
   QScrollBar* bar(Qt::Orientation orientation) const {
     for (QScrollBar* b : view->findChildren<QScrollBar*>())
       if (b->orientation() == orientation) return b;
@@ -50,37 +39,29 @@ class ViewKeysTest : public QObject {
   }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(settings_dir.isValid() && files.isValid());
-    use_settings_folder(settings_dir.path());
-  }
+  void initTestCase() { QVERIFY(fx.use_temporary_folders()); }
 
   void init() {
-    QSettings("ZANT Labs", "Orvex").clear();
-    QSettings("ZANT Labs", "Nefo Plug-In").clear();
-    app = std::make_unique<CNefoeditApp>();
-    QVERIFY(app->InitInstance({}));
-    app->main_window()->resize(900, 700);
-    const QString path = files.filePath("large.nefo");
+    AppFixture::clear_settings();
+    QVERIFY(fx.start(900, 700));
+    const QString path = fx.file("large.nefo");
     QVERIFY(write_file(path, large_blank_page()));
-    QVERIFY(app->open_document(path));
-    frame()->showMaximized();
-    QTRY_VERIFY(frame()->document()->page_ready());
-    view = qobject_cast<CNefoeditView*>(frame()->widget());
+    QVERIFY(fx.open(path, AppFixture::Placement::Maximised, 5000));
+    view = fx.view();
     QVERIFY(view);
-    app->main_window()->findChild<DocumentCommands*>()->action(cmd::Zoom100)->trigger();
+    fx.command(cmd::Zoom100)->trigger();
     QCOMPARE(view->layout_state().page.width(), 2000);
     QCOMPARE(view->layout_state().page.height(), 2000);
     QVERIFY(client().width() < 1000 && client().height() < 1000);
     QCOMPARE(hpos(), 0);
     QCOMPARE(vpos(), 0);
-    app->main_window()->activateWindow();
+    fx.main_window()->activateWindow();
     view->setFocus();
     QTRY_VERIFY(view->hasFocus());
   }
 
   void cleanup() {
-    app.reset();
+    fx.stop();
     QVERIFY(all_modals_handled());
   }
 
@@ -122,7 +103,7 @@ private slots:
     QVERIFY(v && hb && v->isVisible() && hb->isVisible());
     const int w = client().width(), h = client().height();
     // Something else holds the focus before each action.
-    auto* other = new QLineEdit(app->main_window());
+    auto* other = new QLineEdit(fx.main_window());
     other->show();
     struct Case {
       QScrollBar* bar;
