@@ -52,6 +52,11 @@ void AppFixture::stop() {
   application.reset();
 }
 
+bool AppFixture::finish() {
+  stop();
+  return all_modals_handled();
+}
+
 void AppFixture::discard_changes() {
   if (!application) return;
   for (QMdiSubWindow* w : main_window()->mdi_area()->subWindowList())

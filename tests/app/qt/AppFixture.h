@@ -44,6 +44,9 @@ public:
   bool start(int width = 0, int height = 0);
   // Ends the application (as quitting does).
   void stop();
+  // Ends the application after a test: true when every handler given to
+  // when_modal has run.
+  bool finish();
   // Marks every open document unchanged, so ending asks nothing.
   void discard_changes();
 

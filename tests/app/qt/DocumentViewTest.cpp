@@ -24,17 +24,6 @@
 #include <QMessageBox>
 
 namespace {
-QString conformance(const char* name) {
-  return QString(ORVEX_CONFORMANCE_DIR) + "/" + name;
-}
-
-// A blank 100 x 200 page at 300 dpi with an annotation that sets nothing.
-QByteArray blank_page() {
-  const QByteArray info("\x00\x64\x00\xc8\x15\x00\x2c\x01\x16\x00", 10);
-  return iff_chunk("FORM", "NEFO" + iff_chunk("INFO", info) +
-                               iff_chunk("ANTa", "(metadata (Author \"test\"))\n"));
-}
-
 QByteArray read_file(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -64,8 +53,7 @@ private slots:
 
   void cleanup() {
     fx.discard_changes();
-    fx.stop();
-    QVERIFY(all_modals_handled());
+    QVERIFY(fx.finish());
   }
 
   void navigation_and_enabling_at_the_boundaries() {
@@ -185,7 +173,7 @@ private slots:
 
   void save_and_reopen_keeps_changed_settings() {
     const QString path = fx.file("saved.nefo");
-    QVERIFY(write_file(path, blank_page()));
+    QVERIFY(write_file(path, blank_page(100, 200)));
     QVERIFY(fx.open(path));
     QVERIFY(!fx.doc()->IsModified());
     fx.doc()->align_h = 2;
@@ -212,7 +200,7 @@ private slots:
 
   void failed_save_leaves_the_original_and_the_document_modified() {
     const QString path = fx.file("kept.nefo");
-    QVERIFY(write_file(path, blank_page()));
+    QVERIFY(write_file(path, blank_page(100, 200)));
     QVERIFY(fx.open(path));
     fx.doc()->align_h = 1;
     fx.doc()->record_edit("Alignment", 3);
@@ -229,7 +217,7 @@ private slots:
     fx.command(cmd::FileSave)->trigger();
     QCOMPARE(reported, QString("Nefo Error"));
     QVERIFY(fx.doc()->IsModified());
-    QCOMPARE(read_file(path), blank_page());
+    QCOMPARE(read_file(path), blank_page(100, 200));
 
     // Closing with Yes and a failing save keeps the window and the edits.
     when_modal([](QWidget* modal) {
@@ -242,7 +230,7 @@ private slots:
     fx.frame()->close();
     QCOMPARE(fx.main_window()->mdi_area()->subWindowList().size(), 1);
     QVERIFY(fx.doc()->IsModified());
-    QCOMPARE(read_file(path), blank_page());
+    QCOMPARE(read_file(path), blank_page(100, 200));
 
     // Quitting the same way keeps the program running with the document.
     fx.main_window()->show();
@@ -256,13 +244,13 @@ private slots:
     QVERIFY(fx.main_window()->isVisible());
     QCOMPARE(fx.main_window()->mdi_area()->subWindowList().size(), 1);
     QVERIFY(fx.doc()->IsModified());
-    QCOMPARE(read_file(path), blank_page());
+    QCOMPARE(read_file(path), blank_page(100, 200));
     QDir(blocker).removeRecursively();
   }
 
   void window_menu_arranges_and_lists_the_documents() {
-    QVERIFY(write_file(fx.file("one.nefo"), blank_page()));
-    QVERIFY(write_file(fx.file("two.nefo"), blank_page()));
+    QVERIFY(write_file(fx.file("one.nefo"), blank_page(100, 200)));
+    QVERIFY(write_file(fx.file("two.nefo"), blank_page(100, 200)));
     QVERIFY(fx.app()->open_document(fx.file("one.nefo")));
     QVERIFY(fx.app()->open_document(fx.file("two.nefo")));
     QMdiArea* mdi = fx.main_window()->mdi_area();
@@ -300,7 +288,7 @@ private slots:
 
   void save_modified_cancel_and_no() {
     const QString path = fx.file("asked.nefo");
-    QVERIFY(write_file(path, blank_page()));
+    QVERIFY(write_file(path, blank_page(100, 200)));
     QVERIFY(fx.open(path));
     fx.doc()->startup_mode = 1;
     fx.doc()->record_edit("Mode", 0);
@@ -315,7 +303,7 @@ private slots:
     });
     fx.frame()->close();
     QTRY_VERIFY(fx.main_window()->mdi_area()->subWindowList().isEmpty());
-    QCOMPARE(read_file(path), blank_page());
+    QCOMPARE(read_file(path), blank_page(100, 200));
   }
 };
 

@@ -18,7 +18,7 @@ private slots:
   void initTestCase() { QVERIFY(fx.use_temporary_folders()); }
 
   void page_is_rendered_in_device_pixels() {
-    const QString page = QString(ORVEX_CONFORMANCE_DIR) + "/bench/compound300.nefo";
+    const QString page = conformance("bench/compound300.nefo");
     if (!QFile::exists(page)) QSKIP("conformance folder absent");
     QVERIFY(fx.start(1100, 1400));
     QVERIFY(fx.open(page, AppFixture::Placement::Maximised, 20000));

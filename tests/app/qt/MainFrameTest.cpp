@@ -75,10 +75,7 @@ private slots:
     QVERIFY(frame && frame->isVisible());
   }
 
-  void cleanup() {
-    fx.stop();
-    QVERIFY(all_modals_handled());
-  }
+  void cleanup() { QVERIFY(fx.finish()); }
 
   void plain_start_has_no_document() {
     QVERIFY(frame->mdi_area()->subWindowList().isEmpty());

@@ -23,7 +23,7 @@ private slots:
   void initTestCase() { QVERIFY(fx.use_temporary_folders()); }
 
   void dragging_moves_the_page_with_the_pointer() {
-    const QString page = QString(ORVEX_CONFORMANCE_DIR) + "/bench/compound300.nefo";
+    const QString page = conformance("bench/compound300.nefo");
     if (!QFile::exists(page)) QSKIP("conformance folder absent");
     QVERIFY(fx.start(900, 700));
     QVERIFY(fx.open(page, AppFixture::Placement::Maximised, 20000));

@@ -26,10 +26,6 @@
 #include <cmath>
 
 namespace {
-QString conformance(const char* name) {
-  return QString(ORVEX_CONFORMANCE_DIR) + "/" + name;
-}
-
 QSettings plug_in_settings() {
   return QSettings("ZANT Labs", "Nefo Plug-In");
 }
@@ -117,10 +113,7 @@ private slots:
     QVERIFY(fx.start());
   }
 
-  void cleanup() {
-    fx.stop();
-    QVERIFY(all_modals_handled());
-  }
+  void cleanup() { QVERIFY(fx.finish()); }
 
   void command_is_in_the_file_menu_and_enabled() {
     QAction* action = main()->command(cmd::Preferences);

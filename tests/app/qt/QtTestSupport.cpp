@@ -95,9 +95,19 @@ QByteArray small_nefo_file() {
   return "ZANT" + iff_chunk("FORM", "NEFO" + info + text);
 }
 
+QByteArray blank_page(int width, int height, const QByteArray& annotation) {
+  const QByteArray size = be32((quint32(width) << 16) | quint32(height & 0xffff));
+  const QByteArray info = size + QByteArray("\x15\x00\x2c\x01\x16\x00", 6);
+  return iff_chunk("FORM", "NEFO" + iff_chunk("INFO", info) + iff_chunk("ANTa", annotation));
+}
+
 bool write_file(const QString& path, const QByteArray& bytes) {
   QFile file(path);
   return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString conformance(const char* name) {
+  return QString(ORVEX_CONFORMANCE_DIR) + "/" + name;
 }
 
 #ifdef NEFO_TOOL_PATH

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QImage>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <QtTest>
 
@@ -42,8 +42,15 @@ QByteArray be32(quint32 value);
 QByteArray iff_chunk(const char* id, const QByteArray& data);
 // A small FORM:NEFO with an INFO and an ANTa chunk, with the "ZANT" magic.
 QByteArray small_nefo_file();
+// A page of `width` x `height` pixels at 300 dpi with nothing on it but the
+// annotation text `annotation`.
+QByteArray blank_page(int width, int height,
+                      const QByteArray& annotation = "(metadata (Author \"test\"))\n");
 // Writes `bytes` to `path`; false on failure.
 bool write_file(const QString& path, const QByteArray& bytes);
+
+// The path of a reference document in the conformance folder.
+QString conformance(const char* name);
 
 // Runs `nefo render ARGUMENTS -o OUT` and returns the image it wrote as
 // 32-bit RGB (null when the tool failed).

@@ -45,8 +45,7 @@ class ResponsivenessTest : public QObject {
 
   static QString bundle() {
     const QByteArray chosen = qgetenv("ORVEX_LATENCY_BUNDLE");
-    return chosen.isEmpty() ? QString(ORVEX_CONFORMANCE_DIR) + "/bench/bundle50.nefo"
-                            : QString::fromLocal8Bit(chosen);
+    return chosen.isEmpty() ? conformance("bench/bundle50.nefo") : QString::fromLocal8Bit(chosen);
   }
 
 private slots:
@@ -54,10 +53,7 @@ private slots:
 
   void init() { QVERIFY(fx.start(1000, 800)); }
 
-  void cleanup() {
-    fx.stop();
-    QVERIFY(all_modals_handled());
-  }
+  void cleanup() { QVERIFY(fx.finish()); }
 
   void paging_while_pages_decode() {
     if (!QFile::exists(bundle())) QSKIP("conformance folder absent");

@@ -22,10 +22,6 @@
 #include <QTimer>
 
 namespace {
-QString conformance(const char* name) {
-  return QString(ORVEX_CONFORMANCE_DIR) + "/" + name;
-}
-
 void mouse_move(QWidget* w, QPoint at) {
   QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
@@ -127,10 +123,7 @@ private slots:
     QVERIFY(open(conformance("bench/bundle50.nefo")));
   }
 
-  void cleanup() {
-    fx.stop();
-    QVERIFY(all_modals_handled());
-  }
+  void cleanup() { QVERIFY(fx.finish()); }
 
   void begin_moves_the_view_to_a_full_screen_window() {
     QVERIFY(fx.command(cmd::BeginSlideShow)->text().startsWith("&Begin slideshow"));

@@ -10,8 +10,8 @@
 #include "EditCommands.h"
 #include "QtTestSupport.h"
 #include "core/CommandIds.h"
-#include "core/ViewCommandIds.h"
 #include "core/PageSettingCodes.h"
+#include "core/ViewCommandIds.h"
 #include "document/NefoImage.h"
 
 #include <QAction>
@@ -25,19 +25,10 @@
 #include <cstring>
 
 namespace {
-QString conformance(const char* name) {
-  return QString(ORVEX_CONFORMANCE_DIR) + "/" + name;
-}
-
 // A blank 100 x 200 page whose annotation text is laid out differently from
 // what the editor writes, so restoring it exactly is visible.
 const char kPageText[] = "(metadata (Author \"test\"))\n"
                          "(maparea   \"http://example.org/\"  \"a link\" (rect 10 20 30 40))\n";
-
-QByteArray blank_page() {
-  const QByteArray info("\x00\x64\x00\xc8\x15\x00\x2c\x01\x16\x00", 10);
-  return iff_chunk("FORM", "NEFO" + iff_chunk("INFO", info) + iff_chunk("ANTa", kPageText));
-}
 
 struct Item {
   int id;
@@ -61,7 +52,7 @@ class UndoMenuTest : public QObject {
 
   QString open_blank_page(const QString& name) {
     const QString path = fx.file(name);
-    if (!write_file(path, blank_page()) || !open(path)) return QString();
+    if (!write_file(path, blank_page(100, 200, kPageText)) || !open(path)) return QString();
     return path;
   }
   QString annotation() const {
@@ -108,8 +99,7 @@ private slots:
 
   void cleanup() {
     fx.discard_changes();
-    fx.stop();
-    QVERIFY(all_modals_handled());
+    QVERIFY(fx.finish());
   }
 
   void menu_layout_follows_the_active_window() {

@@ -25,17 +25,6 @@
 #include <memory>
 
 namespace {
-QString conformance(const char* name) {
-  return QString(ORVEX_CONFORMANCE_DIR) + "/" + name;
-}
-
-// A blank 100 x 200 page at 300 dpi.
-QByteArray one_page() {
-  const QByteArray info("\x00\x64\x00\xc8\x15\x00\x2c\x01\x16\x00", 10);
-  return iff_chunk("FORM", "NEFO" + iff_chunk("INFO", info) +
-                               iff_chunk("ANTa", "(metadata (Author \"test\"))\n"));
-}
-
 // The menu as text: "id text" per item, "-" per separator, a submenu as its
 // title followed by its items in braces.
 QStringList describe(const QMenu* menu) {
@@ -92,9 +81,10 @@ class ViewContextMenuTest : public QObject {
   Q_OBJECT
   AppFixture fx;
 
+  // A blank 100 x 200 page at 300 dpi.
   bool open_one_page() {
     const QString path = fx.file("one.nefo");
-    return write_file(path, one_page()) && fx.open(path);
+    return write_file(path, blank_page(100, 200)) && fx.open(path);
   }
   bool open_bundle() {
     if (!QFile::exists(conformance("bench/bundle50.nefo"))) return false;
@@ -117,10 +107,7 @@ private slots:
     QVERIFY(fx.start(900, 700));
   }
 
-  void cleanup() {
-    fx.stop();
-    QVERIFY(all_modals_handled());
-  }
+  void cleanup() { QVERIFY(fx.finish()); }
 
   void items_of_a_one_page_document() {
     QVERIFY(open_one_page());

@@ -11,15 +11,6 @@
 #include <QMdiArea>
 #include <QScrollBar>
 
-namespace {
-// A blank page of 6000 x 6000 pixels at 300 dpi: 2000 x 2000 at 100%.
-QByteArray large_blank_page() {
-  const QByteArray info("\x17\x70\x17\x70\x15\x00\x2c\x01\x16\x00", 10);
-  return iff_chunk("FORM", "NEFO" + iff_chunk("INFO", info) +
-                               iff_chunk("ANTa", "(metadata (Author \"test\"))\n"));
-}
-} // namespace
-
 class ViewKeysTest : public QObject {
   Q_OBJECT
   AppFixture fx;
@@ -45,7 +36,8 @@ private slots:
     AppFixture::clear_settings();
     QVERIFY(fx.start(900, 700));
     const QString path = fx.file("large.nefo");
-    QVERIFY(write_file(path, large_blank_page()));
+    // 6000 x 6000 pixels at 300 dpi: 2000 x 2000 at 100%.
+    QVERIFY(write_file(path, blank_page(6000, 6000)));
     QVERIFY(fx.open(path, AppFixture::Placement::Maximised, 5000));
     view = fx.view();
     QVERIFY(view);
@@ -60,10 +52,7 @@ private slots:
     QTRY_VERIFY(view->hasFocus());
   }
 
-  void cleanup() {
-    fx.stop();
-    QVERIFY(all_modals_handled());
-  }
+  void cleanup() { QVERIFY(fx.finish()); }
 
   void keys_scroll_by_parts_of_the_client() {
     const int w = client().width(), h = client().height();
