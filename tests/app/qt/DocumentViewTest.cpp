@@ -135,11 +135,27 @@ private slots:
     QVERIFY(!fx.command(cmd::ZoomIn)->isEnabled());
     fx.command(cmd::ZoomOut)->trigger();
     QCOMPARE(fx.view()->layout_state().page.width(), 1275);
+    // Fit Width of a page taller than the window leaves room for the
+    // vertical scroll bar.
     fx.command(cmd::FitWidth)->trigger();
     const ViewLayout& fit = fx.view()->layout_state();
     QVERIFY(fit.vbar);
-    QCOMPARE(fit.page.width(), fx.view()->width() - (fx.view()->width() - fit.client.width()));
+    QVERIFY(fit.client.width() < fx.view()->width());
+    QCOMPARE(fit.page.width(), fit.client.width());
     QCOMPARE(fit.page.left, 0);
+  }
+
+  void fit_width_of_a_short_page_uses_the_whole_width() {
+    const QString path = fx.file("wide.nefo");
+    QVERIFY(write_file(path, blank_page(3000, 300)));
+    QVERIFY(fx.open(path));
+    fx.command(cmd::FitWidth)->trigger();
+    const ViewLayout& fit = fx.view()->layout_state();
+    QVERIFY(!fit.vbar);
+    QVERIFY(!fit.hbar);
+    QCOMPARE(fit.client.width(), fx.view()->width());
+    QCOMPARE(fit.page.width(), fx.view()->width());
+    QVERIFY(fit.page.height() < fit.client.height());
   }
 
   void painted_page_is_what_nefo_render_writes() {
