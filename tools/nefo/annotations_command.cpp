@@ -55,10 +55,8 @@ std::string parse_file_options(int argc, char** argv, FileOptions& o) {
     std::string a = argv[i];
     bool has_value = i + 1 < argc;
     if (a == "--page" && has_value) {
-      char* end = nullptr;
-      long v = std::strtol(argv[++i], &end, 10);
-      if (*end || v < 1 || v > 1000000) return "--page needs a page number from 1";
-      o.page = static_cast<int>(v);
+      if (!parse_int(argv[++i], o.page) || o.page < 1 || o.page > 1000000)
+        return "--page needs a page number from 1";
     } else if (a == "--set" && has_value) {
       o.set_from = argv[++i];
     } else if (a == "-o" && has_value) {

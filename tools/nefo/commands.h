@@ -26,3 +26,5 @@ extern const int nefo_command_count;
 
 // Prints "nefo: <message>" on stderr, on one line.
 void nefo_error(const char* message);
+// A whole decimal number in the int range; false for anything else.
+bool parse_int(const char* text, int& value);

@@ -41,15 +41,6 @@ struct Options {
   int quality = 75, dpi = 0;
 };
 
-bool parse_int(const char* text, int& value) {
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(text, &end, 10);
-  if (errno || end == text || *end || v < -2147483647L || v > 2147483647L) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
 // Returns an error text, empty on success.
 std::string parse(int argc, char** argv, Options& o) {
   for (int i = 0; i < argc; ++i) {

@@ -1,6 +1,8 @@
 #include "commands.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -19,6 +21,15 @@ void nefo_error(const char* message) {
   for (char& c : line)
     if (c == '\n') c = ' ';
   std::fprintf(stderr, "nefo: %s\n", line.c_str());
+}
+
+bool parse_int(const char* text, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno || end == text || *end || v < -2147483647L || v > 2147483647L) return false;
+  value = static_cast<int>(v);
+  return true;
 }
 
 namespace {

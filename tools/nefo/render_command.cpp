@@ -50,15 +50,6 @@ struct Options {
   int band_pixels = 0; // 0: one render of the whole area
 };
 
-bool parse_int(const char* text, int& value) {
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(text, &end, 10);
-  if (errno || end == text || *end || v < -2147483647L || v > 2147483647L) return false;
-  value = static_cast<int>(v);
-  return true;
-}
-
 bool parse_numbers(const char* text, int* values, int count) {
   std::string s(text);
   size_t from = 0;
