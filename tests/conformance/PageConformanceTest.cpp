@@ -2,6 +2,7 @@
 // texts, every rendering call (subsample and scaled forms) bit for bit, and
 // the exact messages of the damaged files.
 #include "common/MiniJson.h"
+#include "common/QuietDecodeOwner.h"
 #include "common/Sha256.h"
 #include "document/NefoDecoder.h"
 #include "io/MemoryByteStream.h"
@@ -21,17 +22,6 @@ std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-class NullOwner : public NefoDecodeOwner {
-public:
-  GURL get_url() const override { return GURL("file:///conformance/page.nefo"); }
-  bool has_document() const override { return false; }
-  void decoder_redisplay() override {}
-  void decoder_chunk_description(const GString&) override {}
-  void decoder_chunk_decoded(const GString&) override {}
-  void decoder_include(const GURL&) override {}
-  void decoder_error(const GString&) override {}
-};
 
 std::string pixmap_sha(const GPixmap& pm) {
   Sha256 sha;
@@ -125,7 +115,7 @@ TEST(PageConformance, EveryManifestCase) {
     SCOPED_TRACE(name);
     std::string bytes = read_file(dir + "/" + name);
     MemoryByteStream in(bytes.data(), static_cast<int>(bytes.size()));
-    NullOwner owner;
+    QuietDecodeOwner owner;
     GP<NefoImage> image = new NefoImage();
     std::string error;
     try {

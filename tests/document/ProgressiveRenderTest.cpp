@@ -1,6 +1,7 @@
 // Rendering a page while its background is being refined: the view's thread
 // gets the picture of the chunks decoded so far at once, even while the
 // decoder waits in the middle of a chunk for the rest of its data.
+#include "common/QuietDecodeOwner.h"
 #include "document/NefoDecoder.h"
 #include "io/DataPool.h"
 #include "io/DataPoolByteStream.h"
@@ -18,17 +19,6 @@
 #include <thread>
 
 namespace {
-
-class QuietOwner : public NefoDecodeOwner {
-public:
-  GURL get_url() const override { return GURL("file:///docs/page.nefo"); }
-  bool has_document() const override { return false; }
-  void decoder_redisplay() override {}
-  void decoder_chunk_description(const GString&) override {}
-  void decoder_chunk_decoded(const GString&) override {}
-  void decoder_include(const GURL&) override {}
-  void decoder_error(const GString&) override {}
-};
 
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -68,7 +58,7 @@ TEST(ProgressiveRender, TheBackgroundRendersWhileAChunkWaitsForItsData) {
   ASSERT_GT(second, 0);
 
   // What the page shows after its first background chunk.
-  QuietOwner owner;
+  QuietDecodeOwner owner;
   GP<NefoImage> first_only = new NefoImage();
   {
     MemoryByteStream head(file.data(), second - 8);
