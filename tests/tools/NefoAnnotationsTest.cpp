@@ -1,5 +1,5 @@
 // Runs the built nefo program's annotation check on texts written here.
-#include <gtest/gtest.h>
+#include "NefoToolTest.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -9,54 +9,21 @@
 
 namespace {
 
-struct CheckRun {
-  int status = -1;
-  std::string out, err;
-};
-
-class NefoAnnotations : public ::testing::Test {
+class NefoAnnotations : public NefoToolTest {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvex-nefo-ant-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
+  ToolRun check(const std::string& text) const {
+    return NefoToolTest::nefo("annotations --check", "check", write("in", text));
   }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-  static std::string slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
-  CheckRun check(const std::string& text) const {
-    std::ofstream(dir + "/in", std::ios::binary) << text;
-    std::string command = std::string("'") + NEFO_TOOL_PATH + "' annotations --check <'" + dir +
-                          "/in' >'" + dir + "/out' 2>'" + dir + "/err'";
-    int raw = std::system(command.c_str());
-    CheckRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp(dir + "/out");
-    run.err = slurp(dir + "/err");
-    return run;
-  }
-
   // Runs `nefo ARGS` and returns its exit status, with its output in `out`.
   int nefo(const std::string& args, std::string* out = nullptr) const {
-    std::string command = std::string("'") + NEFO_TOOL_PATH + "' " + args + " >'" + dir +
-                          "/run.out' 2>'" + dir + "/run.err'";
-    int raw = std::system(command.c_str());
-    if (out) *out = slurp(dir + "/run.out");
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const ToolRun run = NefoToolTest::nefo(args);
+    if (out) *out = run.out;
+    return run.status;
   }
   std::string write_text(const std::string& name, const std::string& text) const {
-    std::ofstream(dir + "/" + name, std::ios::binary) << text;
-    return "'" + dir + "/" + name + "'";
+    return "'" + write(name, text) + "'";
   }
   static bool have(const std::string& path) { return std::ifstream(path).good(); }
-
-  std::string dir;
 };
 
 const std::string conformance = ORVEX_CONFORMANCE_DIR;
@@ -64,12 +31,12 @@ const std::string conformance = ORVEX_CONFORMANCE_DIR;
 } // namespace
 
 TEST_F(NefoAnnotations, CheckPrintsObjectsSettingsAndMapAreas) {
-  CheckRun run = check("(custom x) (background \"dark blue\") (zoom d150) (mode bw)\n"
-                       "(align right top)\n"
-                       "(maparea (url \"a.html\" \"_blank\") \"hello\" (rect 10 20 30 40) "
-                       "(border \"blue\"))\n"
-                       "(maparea (link \"x\" \"y\") \"dropped\" (rect 0 0 1 1) (xor))\n"
-                       "(maparea \"b\" \"\" (poly 0 0 10 0 5 8) (shadow_in 99))");
+  ToolRun run = check("(custom x) (background \"dark blue\") (zoom d150) (mode bw)\n"
+                      "(align right top)\n"
+                      "(maparea (url \"a.html\" \"_blank\") \"hello\" (rect 10 20 30 40) "
+                      "(border \"blue\"))\n"
+                      "(maparea (link \"x\" \"y\") \"dropped\" (rect 0 0 1 1) (xor))\n"
+                      "(maparea \"b\" \"\" (poly 0 0 10 0 5 8) (shadow_in 99))");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.out, "(custom x ) \n(background \"dark blue\" ) \n(zoom d150 ) \n(mode bw ) \n"
@@ -86,7 +53,7 @@ TEST_F(NefoAnnotations, CheckPrintsObjectsSettingsAndMapAreas) {
 }
 
 TEST_F(NefoAnnotations, CheckOfEmptyTextAndParseErrors) {
-  CheckRun empty = check("");
+  ToolRun empty = check("");
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(empty.out, "--\nbackground #FFFFFF\nzoom 8\nmode 4\nalign 1 1\n");
 
@@ -99,7 +66,7 @@ TEST_F(NefoAnnotations, CheckOfEmptyTextAndParseErrors) {
                                 "'(' must be IMMEDIATELY followed by an object name.\n"},
   };
   for (const Case& c : cases) {
-    CheckRun run = check(c.text);
+    ToolRun run = check(c.text);
     EXPECT_EQ(run.status, 1) << c.text;
     EXPECT_EQ(run.out, "") << c.text;
     EXPECT_EQ(run.err, c.message) << c.text;

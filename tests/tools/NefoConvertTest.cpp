@@ -2,7 +2,7 @@
 // render (nefo render) as the input: exactly for lossless black and white,
 // within a few levels for photos at the highest quality; bundles of several
 // images; clear messages and exit 1 for bad input.
-#include <gtest/gtest.h>
+#include "NefoToolTest.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,39 +14,7 @@
 
 namespace {
 
-class NefoConvert : public ::testing::Test {
-protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvex-convert-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  static std::string slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  std::string write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(dir + "/" + name, std::ios::binary) << bytes;
-    return dir + "/" + name;
-  }
-
-  struct Run {
-    int status;
-    std::string out, err;
-  };
-  Run nefo(const std::string& args) const {
-    std::string command = std::string("'") + NEFO_TOOL_PATH + "' " + args + " 2>'" + dir +
-                          "/err' >'" + dir + "/out' </dev/null";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + "/out"), slurp(dir + "/err")};
-  }
-
-  std::string dir;
-};
+using NefoConvert = NefoToolTest;
 
 struct Image {
   int w = 0, h = 0, channels = 1;
@@ -108,10 +76,10 @@ Image photo(int w, int h) {
 TEST_F(NefoConvert, LosslessBlackAndWhiteRendersExactly) {
   Image page = grey_page(233, 157, 0);
   const std::string in = write("page.pgm", page.pnm());
-  Run r = nefo("convert '" + in + "' --type bw --lossless --dpi 600 -o '" + dir + "/out.nefo'");
+  ToolRun r = nefo("convert '" + in + "' --type bw --lossless --dpi 600 -o '" + dir + "/out.nefo'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, ""); // no progress when stderr is not a terminal
-  Run info = nefo("info '" + dir + "/out.nefo'");
+  ToolRun info = nefo("info '" + dir + "/out.nefo'");
   ASSERT_EQ(info.status, 0) << info.err;
   EXPECT_NE(info.out.find("Nefo Page (233x157)"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("JB2 stencil, 600 dpi"), std::string::npos) << info.out;
@@ -126,7 +94,7 @@ TEST_F(NefoConvert, LosslessBlackAndWhiteRendersExactly) {
 TEST_F(NefoConvert, PhotoAtHighestQualityRendersWithinAFewLevels) {
   Image input = photo(120, 90);
   const std::string in = write("photo.ppm", input.pnm());
-  Run r = nefo("convert '" + in + "' --type photo --quality 100 -o '" + dir + "/p.nefo'");
+  ToolRun r = nefo("convert '" + in + "' --type photo --quality 100 -o '" + dir + "/p.nefo'");
   ASSERT_EQ(r.status, 0) << r.err;
   r = nefo("render '" + dir + "/p.nefo' -o '" + dir + "/p.ppm'");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -146,9 +114,9 @@ TEST_F(NefoConvert, SeveralImagesGiveABundleRenderingEachPage) {
   std::string args = "convert";
   for (size_t i = 0; i < pages.size(); ++i)
     args += " '" + write("p" + std::to_string(i) + ".pgm", pages[i].pnm()) + "'";
-  Run r = nefo(args + " --type bw --lossless -o '" + dir + "/book.nefo'");
+  ToolRun r = nefo(args + " --type bw --lossless -o '" + dir + "/book.nefo'");
   ASSERT_EQ(r.status, 0) << r.err;
-  Run info = nefo("info '" + dir + "/book.nefo'");
+  ToolRun info = nefo("info '" + dir + "/book.nefo'");
   ASSERT_EQ(info.status, 0) << info.err;
   EXPECT_NE(info.out.find("FORM:NEFM"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("DIR0"), std::string::npos);
@@ -184,7 +152,7 @@ TEST_F(NefoConvert, BadInputGivesAMessageAndNoFile) {
       {"'" + good + "'", 2, "--type"},
   };
   for (const Case& c : cases) {
-    Run r = nefo("convert " + c.args + " -o '" + dir + "/x.nefo'");
+    ToolRun r = nefo("convert " + c.args + " -o '" + dir + "/x.nefo'");
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
     EXPECT_EQ(r.err.rfind("nefo: ", 0), 0u) << c.args << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
@@ -196,9 +164,9 @@ TEST_F(NefoConvert, MultiPageTiffGivesOnePagePerDirectory) {
   const std::string tiff = std::string(ORVEX_CONFORMANCE_DIR) +
                            "/../inputs/formats/derived_tiff__ccitt1-8-multipage-g4.tif";
   if (!std::filesystem::exists(tiff)) GTEST_SKIP() << "shared inputs absent: " << tiff;
-  Run r = nefo("convert '" + tiff + "' --type bw -o '" + dir + "/mp.nefo'");
+  ToolRun r = nefo("convert '" + tiff + "' --type bw -o '" + dir + "/mp.nefo'");
   ASSERT_EQ(r.status, 0) << r.err;
-  Run info = nefo("info '" + dir + "/mp.nefo'");
+  ToolRun info = nefo("info '" + dir + "/mp.nefo'");
   ASSERT_EQ(info.status, 0) << info.err;
   EXPECT_NE(info.out.find("Page 8 (p0008.nefo)"), std::string::npos) << info.out;
   EXPECT_EQ(info.out.find("Page 9"), std::string::npos);

@@ -2,7 +2,7 @@
 #include "io/IFFByteStream.h"
 #include "io/StdioByteStream.h"
 
-#include <gtest/gtest.h>
+#include "NefoToolTest.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -12,43 +12,7 @@
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-class NefoTool : public ::testing::Test {
-protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvex-nefo-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
-
-  std::string path(const char* name) const { return dir + "/" + name; }
-
-  static std::string slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
-  // Runs nefo with the arguments (already quoted for the shell).
-  ToolRun nefo(const std::string& args) const {
-    std::string command = std::string("'") + NEFO_TOOL_PATH + "' " + args + " >'" + path("out") +
-                          "' 2>'" + path("err") + "' </dev/null";
-    int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = slurp(path("out"));
-    run.err = slurp(path("err"));
-    return run;
-  }
-
-  std::string dir;
-};
+using NefoTool = NefoToolTest;
 
 } // namespace
 

@@ -4,7 +4,7 @@
 #include "../common/MiniJson.h"
 #include "../common/Sha256.h"
 
-#include <gtest/gtest.h>
+#include "NefoToolTest.h"
 #include <zlib.h>
 
 #include <atomic>
@@ -22,35 +22,7 @@ namespace {
 
 const std::string conformance = ORVEX_CONFORMANCE_DIR;
 
-class NefoRender : public ::testing::Test {
-protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvex-render-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-
-  static std::string slurp(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
-  struct Run {
-    int status;
-    std::string err;
-  };
-  Run nefo(const std::string& args, const std::string& err = "/err") const {
-    std::string command = std::string("'") + NEFO_TOOL_PATH + "' " + args + " 2>'" + dir + err +
-                          "' >/dev/null </dev/null";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir + err)};
-  }
-
-  std::string dir;
-};
+using NefoRender = NefoToolTest;
 
 std::string numbers(const minijson::Value& v) {
   std::string s;
@@ -76,7 +48,7 @@ TEST_F(NefoRender, ReproducesTheConformanceCorpus) {
     std::string name, args, out;
     const minijson::Value* call = nullptr;
     const minijson::Value* file = nullptr;
-    Run run{};
+    ToolRun run{};
   };
   std::vector<Job> jobs;
   for (const minijson::Value& file : manifest["files"].array) {
@@ -117,7 +89,7 @@ TEST_F(NefoRender, ReproducesTheConformanceCorpus) {
   for (int w = 0; w < 4; ++w)
     workers.emplace_back([&, w] {
       for (size_t i; (i = next++) < jobs.size();)
-        jobs[i].run = nefo(jobs[i].args, "/err" + std::to_string(w));
+        jobs[i].run = nefo(jobs[i].args, "job" + std::to_string(w));
     });
   for (std::thread& t : workers) t.join();
 
@@ -154,7 +126,7 @@ TEST_F(NefoRender, ModesOptionsAndPng) {
   EXPECT_EQ(a, slurp(dir + "/b.pgm"));
   EXPECT_EQ(a.substr(0, 15), "P5\n400 300\n255\n");
   // The exact layer call does not fall back.
-  Run null_run = nefo("render " + bilevel + " --layer pixmap -o '" + dir + "/n.ppm'");
+  ToolRun null_run = nefo("render " + bilevel + " --layer pixmap -o '" + dir + "/n.ppm'");
   EXPECT_EQ(null_run.status, 3);
   EXPECT_FALSE(std::filesystem::exists(dir + "/n.ppm"));
 
@@ -181,7 +153,7 @@ TEST_F(NefoRender, ModesOptionsAndPng) {
   EXPECT_EQ(nefo("render " + compound + " -o '" + dir + "/x.gif'").status, 2);
   EXPECT_EQ(nefo("render " + compound + " --rect 1,2 -o '" + dir + "/x.ppm'").status, 2);
   EXPECT_EQ(nefo("render " + compound + " --page 2 -o '" + dir + "/x.ppm'").status, 2);
-  Run missing = nefo("render '" + dir + "/none.nefo' -o '" + dir + "/x.ppm'");
+  ToolRun missing = nefo("render '" + dir + "/none.nefo' -o '" + dir + "/x.ppm'");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.err.find("Failed to open file"), std::string::npos);
 }
