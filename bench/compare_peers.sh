@@ -20,41 +20,15 @@ shared=$(cd "$root/../shared" && pwd)
 runs=${1:-3}
 build=${BUILD_DIR:-build}
 
-peers=(jbigkit-bin libtiff-tools netpbm libjpeg-turbo-progs libopenjp2-tools)
-missing=()
-for p in "${peers[@]}"; do
-  dpkg-query -W -f '${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+source "$root/bench/peer_common.sh"
+best_ms_decimals=0
+install_packages jbigkit-bin libtiff-tools netpbm libjpeg-turbo-progs libopenjp2-tools
 
 cmake -S . -B "$build" -G Ninja -DORVEX_BUILD_APP=OFF >/dev/null
 ninja -C "$build" nefo >/dev/null
 nefo="$root/$build/tools/nefo"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# Best wall time of RUNS runs of a command, in milliseconds. A command given
-# as one argument containing "|" or ">" runs through the shell.
-best_ms() {
-  python3 - "$runs" "$@" <<'PY'
-import subprocess, sys, time
-runs = int(sys.argv[1]); cmd = sys.argv[2:]
-shell = len(cmd) == 1
-best = None
-for _ in range(runs):
-    t = time.perf_counter()
-    subprocess.run(cmd[0] if shell else cmd, shell=shell, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    dt = (time.perf_counter() - t) * 1000
-    best = dt if best is None else min(best, dt)
-print(f"{best:.0f}")
-PY
-}
 
 # Fidelity of a decoded image against the input: "bits" counts differing
 # pixels of two bilevel images (PBM or PGM, dark below 128), "psnr" gives the

@@ -11,36 +11,13 @@ root=$(pwd)
 shared=$(cd "$root/../shared" && pwd)
 runs=${1:-10}
 
-peers=(jbigkit-bin libjpeg-turbo-progs libopenjp2-tools netpbm)
-missing=()
-for p in "${peers[@]}"; do
-  dpkg-query -W -f '${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+source "$root/bench/peer_common.sh"
+install_packages jbigkit-bin libjpeg-turbo-progs libopenjp2-tools netpbm
 
 scripts/build.sh build >/dev/null
 nefo="$root/build/tools/nefo"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# Best wall time of RUNS runs of a command, in milliseconds.
-best_ms() {
-  python3 - "$runs" "$@" <<'PY'
-import subprocess, sys, time
-runs = int(sys.argv[1]); cmd = sys.argv[2:]
-best = None
-for _ in range(runs):
-    t = time.perf_counter()
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    dt = (time.perf_counter() - t) * 1000
-    best = dt if best is None else min(best, dt)
-print(f"{best:.1f}")
-PY
-}
 
 size_of() { stat -c %s "$1"; }
 row() { printf '%-34s %10s %10s\n' "$@"; }

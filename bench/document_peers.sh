@@ -12,17 +12,8 @@ shared=$(cd "$root/../shared" && pwd)
 runs=${1:-5}
 build=${ORVEX_BENCH_BUILD:-build}
 
-# The peers are installed here only, when missing.
-peers=(mupdf-tools poppler-utils img2pdf libjpeg-turbo-progs netpbm time)
-missing=()
-for p in "${peers[@]}"; do
-  dpkg-query -W -f '${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=(); [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -q
-  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+source "$root/bench/peer_common.sh"
+install_packages mupdf-tools poppler-utils img2pdf libjpeg-turbo-progs netpbm time
 
 [ -x "$root/$build/tools/nefo" ] || scripts/build.sh "$build" >/dev/null
 nefo="$root/$build/tools/nefo"
@@ -38,19 +29,6 @@ read -r W H < <(head -c 64 "$work/page.ppm" | tr -s ' \n' '  ' | awk '{print $2,
 SH=1000
 SW=$(((W * SH + H / 2) / H))
 
-best_ms() {
-  python3 - "$runs" "$@" <<'PY'
-import subprocess, sys, time
-runs = int(sys.argv[1]); cmd = sys.argv[2:]
-best = None
-for _ in range(runs):
-    t = time.perf_counter()
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    dt = (time.perf_counter() - t) * 1000
-    best = dt if best is None else min(best, dt)
-print(f"{best:.1f}")
-PY
-}
 peak_kb() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}'
 }
