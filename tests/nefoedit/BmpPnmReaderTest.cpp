@@ -126,9 +126,9 @@ TEST(BmpReader, EveryPixelLayoutGivesTheSamePicture) {
   b32fields.pixels = {9, 0, 255, 0, 9, 255, 255, 255, 9, 255, 0, 0, 9, 0, 0, 255};
   cases.emplace_back("32 bits fields", b32fields);
 
-  for (const auto& [name, spec] : cases) {
+  for (const auto& [name, layout] : cases) {
     SCOPED_TRACE(name);
-    GP<PixelImage> image = bmp(spec.build());
+    GP<PixelImage> image = bmp(layout.build());
     ASSERT_TRUE(image);
     ASSERT_EQ(image->width(), 2);
     ASSERT_EQ(image->height(), 2);
