@@ -117,9 +117,10 @@ GString MapOval::get_shape_text() const {
 }
 
 MapPoly::MapPoly(const int* xs, const int* ys, int n, const char* url, const char* target,
-                 const char* comment, int border_style, int border_color, int border_width)
+                 const char* comment, int border_style, int border_color, int border_width,
+                 bool open)
     : MapArea(url, target, comment, border_style, border_color, border_width),
-      GHLPoly(xs, ys, n, false) {
+      GHLPoly(xs, ys, n, open) {
   shape_kind = POLY;
 }
 

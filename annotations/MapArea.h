@@ -75,10 +75,12 @@ public:
   GString get_shape_text() const override;
 };
 
-// A closed polygon; construction throws the polygon check's messages.
+// A polygon (open only while it is being drawn); construction throws the
+// polygon check's messages.
 class MapPoly : public MapArea, public GHLPoly {
 public:
   MapPoly(const int* xs, const int* ys, int n, const char* url, const char* target,
-          const char* comment, int border_style, int border_color, int border_width);
+          const char* comment, int border_style, int border_color, int border_width,
+          bool open = false);
   GString get_shape_text() const override;
 };
