@@ -1,10 +1,12 @@
 #include "driver/ConversionDriver.h"
 
 #include "core/GException.h"
+#include "driver/ColorDocumentEncoder.h"
 #include "driver/DocumentEncoders.h"
 #include "io/MemoryByteStream.h"
 #include "pixel/Callbacks.h"
 #include "readers/InputToPixel.h"
+#include "separation/ColorSeparation.h"
 
 #include <cstring>
 
@@ -29,8 +31,12 @@ void encode_image(GP<PixelImage> image, ByteStream& out, DocumentType type,
   // Encoded into memory first, so a failure leaves nothing half written.
   MemoryByteStream result;
   switch (type) {
-  case DocumentType::Color:
-    G_THROW("Colour documents are not available yet: convert as black and white or photo");
+  case DocumentType::Color: {
+    check_color_mask_settings(settings.color_mask);
+    GP<DocumentImage> page = separate_colors(*image, settings.color_mask);
+    encode_color(*page, settings.document, image.get(), result);
+    break;
+  }
   case DocumentType::BlackAndWhite: {
     report_progress("Thresholding image...", 20, settings.document.window);
     GP<DocumentImage> page = threshold_to_document(*image);
@@ -140,4 +146,12 @@ bool convert_dib(const void* dib, int size, ByteStream& out, DocumentType type,
   }
   MemoryByteStream in(bmp.data(), static_cast<int>(bmp.size()));
   return convert_stream(in, out, type, settings);
+}
+
+DocumentType choose_document_type(const PixelImage& image, const ColorMaskSettings& settings) {
+  if (image.has(PixelImage::BILEVEL)) return DocumentType::BlackAndWhite;
+  // A few marks turn up on any picture; text makes many.
+  constexpr int TEXT_MARKS = 16;
+  GP<DocumentImage> page = separate_colors(image, settings);
+  return page->shape_count >= TEXT_MARKS ? DocumentType::Color : DocumentType::Photo;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class ByteStream;
+class PixelImage;
 
 // Converts page `page` (from 1) of the image file at `path` into `out`.
 // Images without a resolution of their own are taken at 100 dpi
@@ -30,3 +31,7 @@ bool convert_dib(const void* dib, int size, ByteStream& out, DocumentType type,
 // fewer than 24 bits per pixel. Raises a GException for a bitmap whose header
 // is damaged or whose bytes are fewer than its header announces.
 std::vector<unsigned char> dib_to_bmp_file(const void* dib, int size);
+
+// The type a page is best converted as: black and white for a bilevel image,
+// colour when the separation finds text in it, photo otherwise.
+DocumentType choose_document_type(const PixelImage& image, const ColorMaskSettings& settings);

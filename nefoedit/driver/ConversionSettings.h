@@ -22,10 +22,22 @@ struct ColorMaskSettings {
   int32_t mask_split_level = 0; // 0..255
   int32_t filter_flags = 0;
   int32_t document_dpi = 300; // 20..9999
-  int32_t fixed6 = 225;
-  int32_t fixed7 = 125;
+  // The three fields below have no control in the settings dialog; they
+  // tune the separation and keep these fixed values.
+  // The size filter leaves a mark wider or taller than this, in hundredths
+  // of an inch, in the background: 2.25 inches (675 pixels at 300 dpi).
+  static constexpr int32_t LARGEST_SHAPE = 225;
+  // Side of the blocks over which the local paper and ink levels are
+  // measured, in thousandths of an inch: 0.125 inch (37 pixels at 300 dpi);
+  // each block's levels come from the 3 x 3 blocks around it.
+  static constexpr int32_t LEVEL_BLOCK = 125;
+  // The size filter also drops specks of at most this many pixels; 0 picks
+  // dpi^2 / 45000 (2 pixels at 300 dpi, 8 at 600 dpi).
+  static constexpr int32_t SPECK_PIXELS = 0;
+  int32_t largest_shape = LARGEST_SHAPE;
+  int32_t level_block = LEVEL_BLOCK;
   void* window = nullptr; // progress window of the running conversion
-  int32_t fixed9 = 0;
+  int32_t speck_pixels = SPECK_PIXELS;
 };
 
 // Settings of colour and black-and-white documents.

@@ -83,7 +83,9 @@ void write_page_info(ByteStream& out, int width, int height, int dpi, float gamm
     G_THROW("Page size is not supported (1 to 65535 pixels a side)");
   dpi = usable_dpi(dpi);
   int g = std::isfinite(gamma) ? static_cast<int>(std::lround(gamma * 10.0f)) : 22;
-  g = std::clamp(g, 0, 50);
+  // The decoder reads values below 3 tenths as 2.2: say so in the file.
+  if (g < 3) g = 22;
+  g = std::min(g, 50);
   const unsigned char b[9] = {static_cast<unsigned char>(width >> 8),
                               static_cast<unsigned char>(width & 255),
                               static_cast<unsigned char>(height >> 8),

@@ -153,8 +153,8 @@ TEST(ConversionSettings, DefaultsOfTheRecords) {
   ConversionSettings s;
   EXPECT_EQ(s.color_mask.size, 36);
   EXPECT_EQ(s.color_mask.document_dpi, 300);
-  EXPECT_EQ(s.color_mask.fixed6, 225);
-  EXPECT_EQ(s.color_mask.fixed7, 125);
+  EXPECT_EQ(s.color_mask.largest_shape, 225);
+  EXPECT_EQ(s.color_mask.level_block, 125);
   EXPECT_EQ(s.document.size, 28);
   EXPECT_FLOAT_EQ(s.document.gamma, 2.2f);
   EXPECT_EQ(s.document.background_quality, 75);
@@ -366,14 +366,20 @@ TEST(ConversionDriver, FailuresAreReportedAndWriteNothing) {
     std::string path;
     DocumentType type;
     const char* message;
+    int split_level = 0;
   } cases[] = {
-      {"colour type", pgm, DocumentType::Color, "not available yet"},
+      {"split level with every filter off", pgm, DocumentType::Color,
+       "Atleast one filter need to be specified if Mask Split level is greater than 0", 1},
       {"missing file", (dir.path / "none.pgm").string(), DocumentType::Photo, ""},
       {"truncated image", broken, DocumentType::BlackAndWhite, ""},
   };
   for (const Case& c : cases) {
     Capture capture;
     ConversionSettings settings;
+    settings.color_mask.mask_split_level = c.split_level;
+    settings.color_mask.filter_flags = ColorMaskSettings::NO_COLOR_FILTER |
+                                       ColorMaskSettings::NO_SIZE_FILTER |
+                                       ColorMaskSettings::NO_INVERSION_FILTER;
     MemoryByteStream out;
     EXPECT_FALSE(convert_file(c.path.c_str(), out, c.type, settings)) << c.what;
     ASSERT_FALSE(reported.empty()) << c.what;

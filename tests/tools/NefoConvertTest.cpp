@@ -146,10 +146,15 @@ TEST_F(NefoConvert, BadInputGivesAMessageAndNoFile) {
       {"'" + text + "' --type photo", 1, "Unable to decode this file"},
       {"'" + dir + "/missing.png' --type bw", 1, "Unable to decode this file"},
       {"'" + good + "' '" + truncated + "' --type bw", 1, "t.pgm: "},
-      {"'" + good + "' --type color", 2, "not available yet"},
+      {"'" + good +
+           "' --type color --no-color-filter --no-size-filter --no-inversion-filter "
+           "--split-level 1",
+       1, "Atleast one filter need to be specified"},
+      {"'" + good + "' --type bw --filter-level 10", 2, "for --type color"},
+      {"'" + good + "' --type color --gamma 2.25", 2, "--gamma"},
       {"'" + good + "' --type bw --quality 5", 2, "--quality"},
       {"'" + good + "' --type bw --lossless --aggressive", 2, "exclude"},
-      {"'" + good + "'", 2, "--type"},
+      {"'" + good + "' --type colour", 2, "--type"},
   };
   for (const Case& c : cases) {
     ToolRun r = nefo("convert " + c.args + " -o '" + dir + "/x.nefo'");

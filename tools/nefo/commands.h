@@ -17,6 +17,8 @@ int render_command(int argc, char** argv);
 void render_usage();
 int convert_command(int argc, char** argv);
 void convert_usage();
+int bundle_command(int argc, char** argv);
+void bundle_usage();
 // The page description text of every page (for `nefo info`).
 void print_page_descriptions(const char* path);
 

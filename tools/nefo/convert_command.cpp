@@ -1,17 +1,18 @@
-// nefo convert IMAGE... --type bw|photo -o OUT: compresses images into a
+// nefo convert IMAGE... [--type color|bw|photo] -o OUT: compresses images into a
 // document; several pages give a bundle.
 #include "commands.h"
 
+#include "BundlePages.h"
+
 #include "core/GException.h"
-#include "document/NefmFile.h"
 #include "driver/ConversionDriver.h"
 #include "io/AtomicFileWriter.h"
-#include "io/IFFByteStream.h"
 #include "io/MemoryByteStream.h"
 #include "pixel/Callbacks.h"
 #include "readers/InputToPixel.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,16 +20,38 @@
 #include <vector>
 
 void convert_usage() {
-  std::printf("usage: nefo convert IMAGE... --type bw|photo [options] -o OUT\n\n"
+  std::printf("usage: nefo convert IMAGE... [--type color|bw|photo] [options] -o OUT\n\n"
               "Compresses images (BMP, PNM, GIF, JPEG, TIFF, Nefo) into a document. One\n"
               "image gives one page; several images, or a TIFF with several pages, give a\n"
               "bundle with one page per image page.\n\n"
-              "  --type T       bw (black and white) or photo\n"
-              "  --lossless     bw: the mask decodes to exactly the thresholded image\n"
-              "  --aggressive   bw: smaller, with looser shape matching\n"
-              "  --quality Q    photo: image quality 20..100 (default 75)\n"
-              "  --dpi D        resolution written into every page (default: bw 300,\n"
-              "                 photo the image's own, else 100)\n\n"
+              "  --type T       color (text mask, text colours and background), bw (black\n"
+              "                 and white) or photo. Without --type each page gets its own:\n"
+              "                 bw for a bilevel image, color when the separation finds\n"
+              "                 text in it, photo otherwise\n"
+              "  --dpi D        resolution written into every page, whatever the image's\n"
+              "                 own (default: bw 300; color and photo the image's own, else\n"
+              "                 the document resolution or 100)\n\n"
+              "color, separation:\n"
+              "  --filter-level N         -200..200 (default 0): above 0 fewer, below 0 more\n"
+              "                           marks are taken as text\n"
+              "  --split-level N          0..255 (default 0): split the mask by colour;\n"
+              "                           needs at least one filter\n"
+              "  --no-color-filter        keep marks of uneven colour or on busy ground\n"
+              "  --no-size-filter         keep marks larger than 2.25 inches, and specks\n"
+              "  --no-inversion-filter    take no light text on dark ground\n"
+              "  --document-dpi D         20..9999 (default 300): resolution of images that\n"
+              "                           carry none\n"
+              "color, encoding:\n"
+              "  --background-quality Q   20..100 (default 75)\n"
+              "  --text-color-dpi D       10..9999 (default 25): resolution of the text colours\n"
+              "  --background-dpi D       20..9999 (default 100)\n"
+              "  --no-thickening          leave one-pixel strokes of the mask as they are\n"
+              "  --gamma G                0.0..5.0 in tenths (default 2.2): the page's gamma\n"
+              "                           (also photo)\n"
+              "  --lossless               the mask (bw: the page) coded exactly\n"
+              "  --aggressive             smaller mask, with looser shape matching\n"
+              "photo:\n"
+              "  --quality Q    image quality 20..100 (default 75)\n\n"
               "Exit status: 0 written, 1 failure, 2 usage.\n");
 }
 
@@ -39,7 +62,27 @@ struct Options {
   std::string out, type;
   bool lossless = false, aggressive = false;
   int quality = 75, dpi = 0;
+  ColorMaskSettings mask;
+  DocumentSettings document;
+  bool gamma_given = false;
+  bool color_options = false; // any of the colour-only options given
 };
+
+// A gamma in tenths: "2.2", "1", "0.5"; 0.0..5.0.
+bool parse_gamma(const char* text, float& gamma) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (errno || end == text || *end || !(v >= 0.0 && v <= 5.0)) return false;
+  const double tenths = v * 10.0;
+  if (std::abs(tenths - std::lround(tenths)) > 1e-6) return false;
+  gamma = static_cast<float>(std::lround(tenths) / 10.0);
+  return true;
+}
+
+bool int_in(const char* v, int& out, int lo, int hi) {
+  return v && parse_int(v, out) && out >= lo && out <= hi;
+}
 
 // Returns an error text, empty on success.
 std::string parse(int argc, char** argv, Options& o) {
@@ -51,11 +94,45 @@ std::string parse(int argc, char** argv, Options& o) {
       if (!(v = value())) return "-o needs a file name";
       o.out = v;
     } else if (a == "--type") {
-      if (!(v = value())) return "--type needs bw or photo";
+      if (!(v = value())) return "--type needs color, bw or photo";
       o.type = v;
-      if (o.type == "color")
-        return "colour documents are not available yet: use --type bw or --type photo";
-      if (o.type != "bw" && o.type != "photo") return "--type is bw or photo";
+      if (o.type != "color" && o.type != "bw" && o.type != "photo")
+        return "--type is color, bw or photo";
+    } else if (a == "--filter-level") {
+      if (!int_in(value(), o.mask.filter_level, -200, 200))
+        return "--filter-level needs a number from -200 to 200";
+      o.color_options = true;
+    } else if (a == "--split-level") {
+      if (!int_in(value(), o.mask.mask_split_level, 0, 255))
+        return "--split-level needs a number from 0 to 255";
+      o.color_options = true;
+    } else if (a == "--no-color-filter") {
+      o.mask.filter_flags |= ColorMaskSettings::NO_COLOR_FILTER, o.color_options = true;
+    } else if (a == "--no-size-filter") {
+      o.mask.filter_flags |= ColorMaskSettings::NO_SIZE_FILTER, o.color_options = true;
+    } else if (a == "--no-inversion-filter") {
+      o.mask.filter_flags |= ColorMaskSettings::NO_INVERSION_FILTER, o.color_options = true;
+    } else if (a == "--document-dpi") {
+      if (!int_in(value(), o.mask.document_dpi, 20, 9999))
+        return "--document-dpi needs a number from 20 to 9999";
+    } else if (a == "--background-quality") {
+      if (!int_in(value(), o.document.background_quality, 20, 100))
+        return "--background-quality needs a number from 20 to 100";
+      o.color_options = true;
+    } else if (a == "--text-color-dpi") {
+      if (!int_in(value(), o.document.text_color_dpi, 10, 9999))
+        return "--text-color-dpi needs a number from 10 to 9999";
+      o.color_options = true;
+    } else if (a == "--background-dpi") {
+      if (!int_in(value(), o.document.background_dpi, 20, 9999))
+        return "--background-dpi needs a number from 20 to 9999";
+      o.color_options = true;
+    } else if (a == "--no-thickening") {
+      o.document.flags |= DocumentSettings::NO_CHARACTER_THICKENING, o.color_options = true;
+    } else if (a == "--gamma") {
+      if (!(v = value()) || !parse_gamma(v, o.document.gamma))
+        return "--gamma needs a value from 0.0 to 5.0 in tenths";
+      o.gamma_given = true;
     } else if (a == "--lossless") {
       o.lossless = true;
     } else if (a == "--aggressive") {
@@ -73,11 +150,13 @@ std::string parse(int argc, char** argv, Options& o) {
     }
   }
   if (o.images.empty()) return "no image given";
-  if (o.type.empty()) return "--type bw or --type photo is required";
   if (o.out.empty()) return "-o OUT is required";
   if (o.lossless && o.aggressive) return "--lossless and --aggressive exclude each other";
   if (o.type == "photo" && (o.lossless || o.aggressive))
-    return "--lossless and --aggressive are for --type bw";
+    return "--lossless and --aggressive are for --type bw and color";
+  if ((o.type == "photo" || o.type == "bw") && o.color_options)
+    return "the separation and layer options are for --type color";
+  if (o.type == "bw" && o.gamma_given) return "--gamma is for --type color and photo";
   return "";
 }
 
@@ -97,40 +176,22 @@ void print_progress(const char* text, int percent, void*) {
   progress_shown = true;
 }
 
-struct Page {
-  std::string name;
-  GP<GCArray> data;
-};
-
-// The page with an NDIR chunk listing the bundle's pages, just after INFO.
-GP<GCArray> with_navigation(const GCArray& page, const std::string& ndir) {
-  MemoryByteStream in(page.data(), page.size());
-  IFFByteStream src(in);
-  GString id;
-  if (!src.get_chunk(id) || id != "FORM:NEFO") G_THROW("not a page");
-  MemoryByteStream out;
-  {
-    IFFByteStream dst(out);
-    dst.put_chunk("FORM:NEFO", true);
-    std::vector<char> buf;
-    bool written = false;
-    while (int size = src.get_chunk(id)) {
-      buf.resize(static_cast<size_t>(size));
-      if (src.readall(buf.data(), size) != size) G_THROW("EOF");
-      dst.put_chunk(id.c_str());
-      dst.writall(buf.data(), size);
-      dst.close_chunk();
-      src.close_chunk();
-      if (!written && id == "INFO") {
-        dst.put_chunk("NDIR");
-        dst.writall(ndir.data(), static_cast<int>(ndir.size()));
-        dst.close_chunk();
-        written = true;
-      }
-    }
-    dst.close();
+// The document type of one page: the one asked for, or the one the image
+// suggests.
+bool page_type(const Options& o, const ConversionSettings& settings, const std::string& path,
+               int page, DocumentType& type) {
+  if (o.type == "color") return type = DocumentType::Color, true;
+  if (o.type == "bw") return type = DocumentType::BlackAndWhite, true;
+  if (o.type == "photo") return type = DocumentType::Photo, true;
+  try {
+    GP<PixelImage> image = inputtopixel("-", page, path.c_str(), settings.color_mask.document_dpi);
+    if (!image) return false; // the reader said why
+    type = choose_document_type(*image, settings.color_mask);
+    return true;
+  } catch (const GException& e) {
+    print_report(e.get_message(), nullptr, 0);
+    return false;
   }
-  return out.get_data();
 }
 
 } // namespace
@@ -149,15 +210,17 @@ int convert_command(int argc, char** argv) {
   }
 
   ConversionSettings settings;
-  DocumentType type = o.type == "bw" ? DocumentType::BlackAndWhite : DocumentType::Photo;
+  settings.color_mask = o.mask;
+  settings.document = o.document;
   settings.bw_flags = o.lossless ? 1 : o.aggressive ? 4 : 0;
+  if (o.lossless) settings.document.flags |= DocumentSettings::LOSSLESS_MASK;
+  if (o.aggressive) settings.document.flags |= DocumentSettings::AGGRESSIVE_MASK;
   settings.photo.quality = o.quality;
+  if (o.gamma_given) settings.photo.target_gamma = o.document.gamma;
   if (o.dpi) {
     settings.bw_dpi = o.dpi;
-    if (type == DocumentType::Photo) {
-      settings.automatic_resolution = false;
-      settings.color_mask.document_dpi = o.dpi;
-    }
+    settings.automatic_resolution = false;
+    settings.color_mask.document_dpi = o.dpi;
   }
 
   Reporter old_reporter = set_reporter(print_report);
@@ -184,33 +247,25 @@ int convert_command(int argc, char** argv) {
     page_total += counts.back();
   }
 
-  std::vector<Page> pages;
+  std::vector<BundleEntry> pages;
   for (size_t i = 0; i < o.images.size(); ++i) {
     current_input = o.images[i];
     for (int p = 1; p <= counts[i]; ++p) {
       ++current_page;
+      DocumentType type;
+      if (!page_type(o, settings, o.images[i], p, type)) return 1;
       MemoryByteStream out;
       if (!convert_file(o.images[i].c_str(), out, type, settings, p)) return 1;
       char name[32];
       std::snprintf(name, sizeof name, "p%04d.nefo", current_page);
-      pages.push_back({name, out.get_data()});
+      pages.push_back({name, out.get_data(), true});
     }
   }
   if (progress_shown) std::fputc('\n', stderr), progress_shown = false;
 
   current_input = o.out;
   try {
-    GP<GCArray> result;
-    if (pages.size() == 1) {
-      result = pages[0].data;
-    } else {
-      std::string ndir;
-      for (const Page& p : pages) ndir += p.name + "\n";
-      pages[0].data = with_navigation(*pages[0].data, ndir);
-      NefmFile bundle;
-      for (const Page& p : pages) bundle.add_file(p.name.c_str(), p.data, -1, 1);
-      result = bundle.write();
-    }
+    GP<GCArray> result = pages.size() == 1 ? pages[0].data : make_bundle(pages);
     write_file_atomically(o.out.c_str(), result->data(), result->size());
   } catch (const GException& e) {
     print_report(e.get_message(), nullptr, 0);

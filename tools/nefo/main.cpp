@@ -11,6 +11,7 @@ const NefoCommand nefo_commands[] = {
     {"annotations", "check annotation text", annotations_command, annotations_usage},
     {"render", "render a page as PNG, PPM or PGM", render_command, render_usage},
     {"convert", "compress images into a document", convert_command, convert_usage},
+    {"bundle", "join documents into a bundle, or take one apart", bundle_command, bundle_usage},
 };
 const int nefo_command_count = sizeof(nefo_commands) / sizeof(nefo_commands[0]);
 

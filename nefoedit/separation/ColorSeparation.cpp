@@ -1,0 +1,174 @@
+#include "separation/ColorSeparation.h"
+
+#include "core/GException.h"
+#include "pixel/Callbacks.h"
+#include "separation/InkComponents.h"
+#include "separation/PageLevels.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+PageRaster make_raster(const PixelImage& image) {
+  PageRaster page;
+  page.w = image.width();
+  page.h = image.height();
+  const size_t n = static_cast<size_t>(page.w) * page.h;
+  page.rgb.resize(3 * n);
+  page.lum.resize(n);
+  uint8_t rgb[3];
+  for (int y = 0; y < page.h; ++y)
+    for (int x = 0; x < page.w; ++x) {
+      const size_t i = static_cast<size_t>(y) * page.w + x;
+      image.get_rgb(x, y, rgb);
+      page.rgb[3 * i] = rgb[0];
+      page.rgb[3 * i + 1] = rgb[1];
+      page.rgb[3 * i + 2] = rgb[2];
+      page.lum[i] = static_cast<uint8_t>((77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2]) >> 8);
+    }
+  return page;
+}
+
+// How the filter level moves the decision.
+struct Decision {
+  double fraction;  // of the contrast, from the ink level, below which a pixel is ink
+  int min_contrast; // between paper and ink, for a neighbourhood to hold text
+};
+
+Decision decision_for(int filter_level) {
+  const int level = std::clamp(filter_level, -200, 200);
+  Decision d;
+  // 0.6 rather than the midpoint: thin strokes of small print are blurred
+  // towards the paper and would break up.
+  d.fraction = 0.6 - level / 500.0;
+  // 40 levels at 0; 160 at 200 (only strong dark-on-light print is text),
+  // 8 at -200 (faint marks too).
+  d.min_contrast = level >= 0 ? 40 + level * 3 / 5 : 40 + level * 4 / 25;
+  return d;
+}
+
+std::vector<uint8_t> classify_pixels(const PageRaster& page, const PageLevels& levels,
+                                     const Decision& d, bool inversion) {
+  std::vector<uint8_t> kind(page.lum.size(), NO_INK);
+  for (int y = 0; y < page.h; ++y)
+    for (int x = 0; x < page.w; ++x) {
+      const int b = levels.index(x, y);
+      const int light = levels.light[b], dark = levels.dark[b];
+      const int contrast = light - dark;
+      if (contrast < d.min_contrast) continue;
+      const size_t i = static_cast<size_t>(y) * page.w + x;
+      const int l = page.lum[i];
+      const bool dark_ground = inversion && levels.median[b] < dark + contrast / 2;
+      if (!dark_ground) {
+        if (l <= dark + d.fraction * contrast) kind[i] = DARK_INK;
+      } else if (l >= light - d.fraction * contrast) {
+        kind[i] = LIGHT_INK;
+      }
+    }
+  return kind;
+}
+
+double spread(long long sum, long long sum2, int n) {
+  if (n <= 0) return 0;
+  const double mean = static_cast<double>(sum) / n;
+  return std::sqrt(std::max(0.0, static_cast<double>(sum2) / n - mean * mean));
+}
+
+// The colour filter: a text mark is of one colour, stands out from its
+// surroundings, and its surroundings are plain.
+bool looks_like_text(const InkComponent& c, const Decision& d) {
+  if (c.core == 0) return false;
+  const double core_l = static_cast<double>(c.core_l) / c.core;
+  if (c.ring == 0) return true; // enclosed by other marks: judged with them
+  const double ring_l = static_cast<double>(c.ring_l) / c.ring;
+  const double contrast = c.light ? core_l - ring_l : ring_l - core_l;
+  if (contrast < d.min_contrast) return false;
+  const double ring_spread = spread(c.ring_l, c.ring_l2, c.ring);
+  const double core_spread = spread(c.core_l, c.core_l2, c.core);
+  // Anti-aliased edges of neighbouring letters and scanner noise spread the
+  // ring of small print too: hence the floor of 20 levels.
+  return ring_spread <= std::max(20.0, contrast * 0.5) &&
+         core_spread <= std::max(20.0, contrast * 0.6);
+}
+
+} // namespace
+
+void check_color_mask_settings(const ColorMaskSettings& s) {
+  const int all = ColorMaskSettings::NO_COLOR_FILTER | ColorMaskSettings::NO_SIZE_FILTER |
+                  ColorMaskSettings::NO_INVERSION_FILTER;
+  if ((s.filter_flags & all) == all && s.mask_split_level > 0)
+    G_THROW("Atleast one filter need to be specified if Mask Split level is greater than 0");
+}
+
+GP<DocumentImage> separate_colors(const PixelImage& image, const ColorMaskSettings& s,
+                                  SeparationCounts* counts) {
+  const int w = image.width(), h = image.height();
+  int dpi = image.xdpi() > 0 ? image.xdpi() : s.document_dpi;
+  if (dpi <= 0) dpi = 300;
+  report_progress("Separating text from background...", 5, s.window);
+  const PageRaster page = make_raster(image);
+  const int block = static_cast<int>(std::lround(std::max(1, s.level_block) * dpi / 1000.0));
+  const PageLevels levels = measure_page_levels(page.lum, w, h, block);
+  const Decision d = decision_for(s.filter_level);
+  const bool inversion = !(s.filter_flags & ColorMaskSettings::NO_INVERSION_FILTER);
+  const std::vector<uint8_t> kind = classify_pixels(page, levels, d, inversion);
+
+  report_progress("Finding text shapes...", 15, s.window);
+  const int split = std::clamp(s.mask_split_level, 0, 255);
+  std::vector<int> labels;
+  const std::vector<InkComponent> marks =
+      find_ink_components(page, kind, split > 0 ? 256 - split : 256, labels);
+
+  const bool size_filter = !(s.filter_flags & ColorMaskSettings::NO_SIZE_FILTER);
+  const bool color_filter = !(s.filter_flags & ColorMaskSettings::NO_COLOR_FILTER);
+  const long long largest = std::max(1LL, static_cast<long long>(s.largest_shape) * dpi / 100);
+  const long long speck =
+      s.speck_pixels > 0 ? s.speck_pixels : static_cast<long long>(dpi) * dpi / 45000;
+  SeparationCounts tally;
+  tally.candidates = static_cast<int>(marks.size());
+  std::vector<char> keep(marks.size(), 0);
+  for (size_t m = 0; m < marks.size(); ++m) {
+    const InkComponent& c = marks[m];
+    if (size_filter && (c.width() > largest || c.height() > largest || c.pixels <= speck)) {
+      tally.size_dropped += 1;
+      continue;
+    }
+    if (color_filter && !looks_like_text(c, d)) {
+      tally.color_dropped += 1;
+      continue;
+    }
+    keep[m] = 1;
+    tally.kept += 1;
+    tally.light_kept += c.light ? 1 : 0;
+  }
+
+  GP<DocumentImage> result = DocumentImage::create(w, h);
+  GP<PixelImage> mask = PixelImage::create(w, h, true);
+  GP<PixelImage> colours = PixelImage::create(w, h, false);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* mrow = mask->row(y);
+    uint8_t* crow = colours->row(y);
+    for (int x = 0; x < w; ++x) {
+      const int m = labels[static_cast<size_t>(y) * w + x];
+      if (m < 0 || !keep[m]) {
+        mrow[x] = 255;
+        crow[3 * x] = crow[3 * x + 1] = crow[3 * x + 2] = 255;
+        continue;
+      }
+      const InkComponent& c = marks[m];
+      mrow[x] = 0;
+      crow[3 * x] = static_cast<uint8_t>(c.core_r / c.core);
+      crow[3 * x + 1] = static_cast<uint8_t>(c.core_g / c.core);
+      crow[3 * x + 2] = static_cast<uint8_t>(c.core_b / c.core);
+    }
+  }
+  mask->set(PixelImage::BILEVEL);
+  result->mask = mask;
+  result->foreground = colours;
+  result->shape_count = tally.kept;
+  result->set_resolution(dpi, image.ydpi() > 0 ? image.ydpi() : dpi);
+  if (counts) *counts = tally;
+
+  return result;
+}

@@ -1,0 +1,302 @@
+// Colour pages: what each separation and encoding setting does to the mask,
+// the text colours and the background, seen through our page decoder.
+#include "common/QuietDecodeOwner.h"
+#include "document/NefoImage.h"
+#include "driver/ColorDocumentEncoder.h"
+#include "driver/ConversionDriver.h"
+#include "image/GBitmap.h"
+#include "image/GPixmap.h"
+#include "io/MemoryByteStream.h"
+#include "separation/ColorSeparation.h"
+#include "separation/LayerSampling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace {
+
+struct Rgb {
+  uint8_t r, g, b;
+};
+constexpr Rgb WHITE{255, 255, 255}, BLACK{0, 0, 0}, RED{200, 20, 20}, PALE{150, 150, 150},
+    FAINT{228, 228, 228}, NAVY{20, 20, 90};
+
+// A page at 100 dpi (the largest shape is then 225 pixels), white, and the
+// marks drawn into it.
+struct TestPage {
+  GP<PixelImage> image;
+  explicit TestPage(int w = 400, int h = 300) {
+    image = PixelImage::create(w, h, false);
+    image->set_resolution(100, 100);
+    fill(0, 0, w, h, WHITE);
+  }
+  void fill(int x0, int y0, int x1, int y1, Rgb c) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        uint8_t* p = image->row(y) + 3 * x;
+        p[0] = c.r, p[1] = c.g, p[2] = c.b;
+      }
+  }
+  // A row of letter-sized bars (3 x 12 pixels, 4 apart).
+  void letters(int x, int y, int count, Rgb c) {
+    for (int i = 0; i < count; ++i) fill(x + 7 * i, y, x + 7 * i + 3, y + 12, c);
+  }
+  // A dark spot with a soft edge on a noisy ground, as in a photograph.
+  void photo_detail(int x0, int y0) {
+    uint32_t state = 7;
+    for (int y = y0; y < y0 + 40; ++y)
+      for (int x = x0; x < x0 + 40; ++x) {
+        state = state * 1664525u + 1013904223u;
+        const double r = std::hypot(x - x0 - 20, y - y0 - 20);
+        const int v = std::min(240, static_cast<int>(30 + 9 * r)) + static_cast<int>(state >> 27);
+        fill(x, y, x + 1, y + 1, {static_cast<uint8_t>(v), static_cast<uint8_t>(v * 3 / 4), 60});
+      }
+  }
+};
+
+bool ink(const DocumentImage& page, int x, int y) {
+  return page.mask->row(y)[x] == 0;
+}
+
+Rgb colour_at(const DocumentImage& page, int x, int y) {
+  const uint8_t* p = page.foreground->row(y) + 3 * x;
+  return {p[0], p[1], p[2]};
+}
+
+GP<DocumentImage> separate(const TestPage& page,
+                           const std::function<void(ColorMaskSettings&)>& set) {
+  ColorMaskSettings s;
+  set(s);
+  return separate_colors(*page.image, s);
+}
+
+TEST(ColorSeparation, SettingsMoveMarksIntoAndOutOfTheMask) {
+  TestPage page;
+  page.letters(20, 20, 8, BLACK);      // text
+  page.letters(20, 60, 8, PALE);       // pale text
+  page.letters(200, 60, 8, FAINT);     // barely visible marks
+  page.fill(20, 100, 270, 110, BLACK); // a rule 250 pixels long: larger than 2.25 inches
+  page.photo_detail(300, 20);
+  page.fill(20, 150, 120, 210, NAVY); // a dark box with light text
+  page.letters(30, 170, 8, WHITE);
+  page.fill(20, 250, 30, 262, BLACK); // a black bar touching a red one
+  page.fill(30, 250, 40, 262, RED);
+  struct Probe {
+    const char* what;
+    int x, y;
+  };
+  const Probe text{"black text", 21, 25}, pale{"pale text", 21, 65}, faint{"faint marks", 201, 65},
+      rule{"long rule", 100, 105}, detail{"photo detail", 320, 40},
+      light{"light text on dark", 31, 175}, box{"dark box", 22, 152};
+  struct Case {
+    const char* what;
+    std::function<void(ColorMaskSettings&)> set;
+    std::vector<Probe> in, out;
+  } cases[] = {
+      {"defaults", [](ColorMaskSettings&) {}, {text, pale, light}, {faint, rule, detail, box}},
+      {"high filter level leaves pale text out",
+       [](ColorMaskSettings& s) { s.filter_level = 150; },
+       {text, light},
+       {pale, faint, rule, detail}},
+      {"low filter level takes faint marks",
+       [](ColorMaskSettings& s) { s.filter_level = -150; },
+       {text, pale, faint},
+       {rule}},
+      {"no size filter keeps the long rule",
+       [](ColorMaskSettings& s) { s.filter_flags = ColorMaskSettings::NO_SIZE_FILTER; },
+       {text, rule},
+       {detail}},
+      // The spot fills most of its neighbourhood, which the inversion
+      // filter would take for a dark ground.
+      {"no colour filter keeps the photo detail",
+       [](ColorMaskSettings& s) {
+         s.filter_flags =
+             ColorMaskSettings::NO_COLOR_FILTER | ColorMaskSettings::NO_INVERSION_FILTER;
+       },
+       {text, detail},
+       {rule}},
+      {"no inversion filter takes the dark box, not its light text",
+       [](ColorMaskSettings& s) { s.filter_flags = ColorMaskSettings::NO_INVERSION_FILTER; },
+       {text, box},
+       {light}},
+  };
+  for (const Case& c : cases) {
+    GP<DocumentImage> doc = separate(page, c.set);
+    for (const Probe& p : c.in) EXPECT_TRUE(ink(*doc, p.x, p.y)) << c.what << ": " << p.what;
+    for (const Probe& p : c.out) EXPECT_FALSE(ink(*doc, p.x, p.y)) << c.what << ": " << p.what;
+    EXPECT_EQ(doc->xdpi, 100) << c.what;
+  }
+}
+
+TEST(ColorSeparation, SplitLevelGivesTouchingColoursMarksOfTheirOwn) {
+  TestPage page;
+  page.fill(20, 20, 30, 32, BLACK);
+  page.fill(30, 20, 40, 32, RED);
+  page.letters(100, 20, 10, BLACK);
+  SeparationCounts joined, split;
+  ColorMaskSettings s;
+  GP<DocumentImage> one = separate_colors(*page.image, s, &joined);
+  s.mask_split_level = 128;
+  GP<DocumentImage> two = separate_colors(*page.image, s, &split);
+  EXPECT_EQ(split.kept, joined.kept + 1);
+  // Joined, both halves take one colour; split, each keeps its own.
+  const Rgb a = colour_at(*one, 22, 25), b = colour_at(*one, 38, 25);
+  EXPECT_TRUE(a.r == b.r && a.g == b.g && a.b == b.b);
+  EXPECT_LT(colour_at(*two, 22, 25).r, 40);
+  EXPECT_GT(colour_at(*two, 38, 25).r, 150);
+  EXPECT_LT(colour_at(*two, 38, 25).g, 60);
+}
+
+TEST(ColorSeparation, SplitLevelNeedsAFilter) {
+  ColorMaskSettings s;
+  s.filter_flags = ColorMaskSettings::NO_COLOR_FILTER | ColorMaskSettings::NO_SIZE_FILTER |
+                   ColorMaskSettings::NO_INVERSION_FILTER;
+  EXPECT_NO_THROW(check_color_mask_settings(s));
+  s.mask_split_level = 1;
+  try {
+    check_color_mask_settings(s);
+    ADD_FAILURE() << "no error";
+  } catch (const GException& e) {
+    EXPECT_STREQ(e.get_message(),
+                 "Atleast one filter need to be specified if Mask Split level is greater than 0");
+  }
+  s.filter_flags &= ~ColorMaskSettings::NO_SIZE_FILTER;
+  EXPECT_NO_THROW(check_color_mask_settings(s));
+}
+
+TEST(LayerSampling, ThinStrokesThickenAndLayersReduce) {
+  struct Case {
+    int page_dpi, layer_dpi, reduction;
+  } reductions[] = {{300, 25, 12},  {300, 100, 3}, {600, 25, 12}, {300, 300, 1},
+                    {300, 9999, 1}, {150, 100, 2}, {0, 100, 1}};
+  for (const Case& c : reductions)
+    EXPECT_EQ(layer_reduction(c.page_dpi, c.layer_dpi), c.reduction)
+        << c.page_dpi << "/" << c.layer_dpi;
+
+  GBitmap mask(6, 6);
+  for (int c = 0; c < 6; ++c) mask[4][c] = 1; // a one-pixel line across
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) mask[r][c] = 1; // a 3 x 3 block
+  thicken_thin_strokes(mask);
+  for (int c = 0; c < 6; ++c) EXPECT_TRUE(mask[3][c]) << "line thickened downwards, column " << c;
+  EXPECT_FALSE(mask[5][0]);
+  EXPECT_FALSE(mask[0][3]) << "the block stays as it was";
+}
+
+// A page through the encoder and our decoder.
+GP<NefoImage> decode(MemoryByteStream& doc) {
+  GP<GCArray> bytes = doc.get_data();
+  MemoryByteStream in(bytes->data(), bytes->size());
+  QuietDecodeOwner owner;
+  GP<NefoImage> image = new NefoImage();
+  NefoDecoder(in, &owner).decode(*image);
+  return image;
+}
+
+int pixel_count(const GBitmap& bm) {
+  int n = 0;
+  for (int r = 0; r < bm.rows(); ++r)
+    for (int c = 0; c < bm.columns(); ++c) n += bm[r][c] ? 1 : 0;
+  return n;
+}
+
+TEST(ColorDocument, EncodingSettingsShowInTheDecodedPage) {
+  TestPage page(400, 300);
+  for (int y = 0; y < 300; ++y) // a background that is not plain
+    page.fill(0, y, 400, y + 1, {255, static_cast<uint8_t>(200 + y / 6), 200});
+  page.letters(20, 20, 20, BLACK);
+  page.letters(20, 60, 20, RED);
+  page.fill(20, 120, 200, 121, BLACK); // a one-pixel rule
+  GP<DocumentImage> doc = separate(page, [](ColorMaskSettings&) {});
+  const GRect all(0, 0, 400, 300);
+  struct Case {
+    const char* what;
+    std::function<void(DocumentSettings&)> set;
+    std::function<void(const NefoImage&, const std::string&)> check;
+  } cases[] = {
+      {"defaults: all layers at their resolutions", [](DocumentSettings&) {},
+       [&](const NefoImage& im, const std::string& desc) {
+         EXPECT_NE(desc.find("IW44 foreground, 25 dpi"), std::string::npos) << desc;
+         EXPECT_NE(desc.find("IW44 background, 100 dpi"), std::string::npos) << desc;
+         EXPECT_NEAR(im.get_gamma(), 2.2, 1e-6);
+         GP<GPixmap> pm = im.get_pixmap(all, 1, 0);
+         ASSERT_TRUE(pm);
+         const GPixel black = (*pm)[300 - 1 - 25][21], red = (*pm)[300 - 1 - 65][21];
+         EXPECT_LT(black.r + black.g + black.b, 3 * 60) << "black text stays black";
+         EXPECT_GT(red.r, 140);
+         EXPECT_LT(red.g, 80);
+         // The background under the text keeps the page's colour.
+         GP<GPixmap> bg = im.get_bg_pixmap(all, 1, 0);
+         const GPixel under = (*bg)[300 - 1 - 25][21];
+         EXPECT_GT(under.g, 180) << "no text colour in the background";
+         EXPECT_GT(under.r, 230);
+       }},
+      {"text colour and background resolutions",
+       [](DocumentSettings& s) { s.text_color_dpi = 50, s.background_dpi = 50; },
+       [](const NefoImage&, const std::string& desc) {
+         EXPECT_NE(desc.find("IW44 foreground, 50 dpi"), std::string::npos) << desc;
+         EXPECT_NE(desc.find("IW44 background, 50 dpi"), std::string::npos) << desc;
+       }},
+      {"gamma into the page", [](DocumentSettings& s) { s.gamma = 1.0f; },
+       [](const NefoImage& im, const std::string&) { EXPECT_NEAR(im.get_gamma(), 1.0, 1e-6); }},
+      {"gamma 0 reads as 2.2", [](DocumentSettings& s) { s.gamma = 0.0f; },
+       [](const NefoImage& im, const std::string&) { EXPECT_NEAR(im.get_gamma(), 2.2, 1e-6); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DocumentSettings s;
+    c.set(s);
+    MemoryByteStream out;
+    encode_color(*doc, s, page.image.get(), out);
+    GP<NefoImage> im = decode(out);
+    ASSERT_EQ(im->get_width(), 400);
+    c.check(*im, std::string(im->get_description()));
+  }
+
+  // Mask flags: lossless gives the separated (thickened) mask exactly; no
+  // thickening leaves the one-pixel rule thin; aggressive is no larger.
+  auto mask_of = [&](int flags, size_t* size) {
+    DocumentSettings s;
+    s.flags = flags;
+    MemoryByteStream out;
+    encode_color(*doc, s, page.image.get(), out);
+    *size = static_cast<size_t>(out.size());
+    return decode(out)->get_bitmap(all, 1);
+  };
+  size_t lossless_size, thin_size, lossy_size, aggressive_size;
+  GP<GBitmap> lossless = mask_of(DocumentSettings::LOSSLESS_MASK, &lossless_size);
+  GP<GBitmap> thin = mask_of(
+      DocumentSettings::LOSSLESS_MASK | DocumentSettings::NO_CHARACTER_THICKENING, &thin_size);
+  mask_of(0, &lossy_size);
+  mask_of(DocumentSettings::AGGRESSIVE_MASK, &aggressive_size);
+  GP<GBitmap> expected = new GBitmap(300, 400);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) (*expected)[300 - 1 - y][x] = ink(*doc, x, y);
+  EXPECT_EQ(pixel_count(*thin), pixel_count(*expected));
+  thicken_thin_strokes(*expected);
+  EXPECT_EQ(pixel_count(*lossless), pixel_count(*expected));
+  EXPECT_EQ(pixel_count(*lossless) - pixel_count(*thin), 180) << "the rule gains a row";
+  EXPECT_LE(aggressive_size, lossless_size);
+}
+
+TEST(ColorDocument, DriverConvertsAndChoosesTheType) {
+  TestPage text;
+  for (int row = 0; row < 8; ++row) text.letters(20, 20 + 30 * row, 40, BLACK);
+  TestPage photo;
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      photo.fill(x, y, x + 1, y + 1,
+                 {static_cast<uint8_t>(x * 255 / 400), static_cast<uint8_t>(y * 255 / 300), 128});
+  GP<PixelImage> bilevel = PixelImage::create(40, 40, true);
+  bilevel->set(PixelImage::BILEVEL);
+  ColorMaskSettings s;
+  EXPECT_EQ(choose_document_type(*text.image, s), DocumentType::Color);
+  EXPECT_EQ(choose_document_type(*photo.image, s), DocumentType::Photo);
+  EXPECT_EQ(choose_document_type(*bilevel, s), DocumentType::BlackAndWhite);
+}
+
+} // namespace
