@@ -45,9 +45,10 @@ MatchLimits limits_for(JB2Encoder::Mode mode) {
   return l;
 }
 
-// Shapes smaller than this in either direction (dots, specks, hair lines) are
-// not smoothed.
-constexpr int MIN_SMOOTHED = 4;
+// Shapes smaller than this in either direction (dots, specks, hair lines,
+// the letters of small print, whose one-pixel bumps are features) are not
+// smoothed.
+constexpr int MIN_SMOOTHED = 8;
 
 // Replaces the shape by its smoothed form, cropped to its ink.
 void smooth_component(Component& c) {

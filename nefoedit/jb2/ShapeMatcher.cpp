@@ -98,9 +98,17 @@ bool ShapeMatcher::substitutable(const GBitmap& reference, const GBitmap& candid
                                  const ShapeComparison& cmp, const MatchLimits& limits) {
   const int dw = std::abs(reference.columns() - candidate.columns());
   const int dh = std::abs(reference.rows() - candidate.rows());
-  if (dw > limits.max_size_difference || dh > limits.max_size_difference) return false;
+  // In small print a pixel or two makes another letter: below SMALL_SHAPE
+  // pixels (the smaller side) shapes may differ by one row or column and by
+  // a quarter of that side in pixels at most.
+  const int side = std::min(candidate.columns(), candidate.rows());
+  const bool small = side < SMALL_SHAPE;
+  const int max_size_difference =
+      small ? std::min(1, limits.max_size_difference) : limits.max_size_difference;
+  if (dw > max_size_difference || dh > max_size_difference) return false;
   const int perimeter = 2 * (candidate.columns() + candidate.rows());
-  const int allowed = static_cast<int>(limits.edge_error * perimeter);
+  int allowed = static_cast<int>(limits.edge_error * perimeter);
+  if (small) allowed = std::min(allowed, side / 4);
   if (cmp.mismatches > allowed) return false;
   if (cmp.mismatches == 0) return true;
   std::vector<signed char> map;

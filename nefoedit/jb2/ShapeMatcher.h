@@ -19,6 +19,9 @@ struct MatchLimits {
 
 class ShapeMatcher {
 public:
+  // Shapes whose smaller side is below this are held to tighter limits.
+  static constexpr int SMALL_SHAPE = 8;
+
   // Compares candidate with reference, the candidate's column c over the
   // reference's column c + dx (the same for rows), for the shift of the
   // decoder's refinement alignment and, when search is set, the eight
