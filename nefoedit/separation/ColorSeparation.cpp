@@ -48,6 +48,29 @@ Decision decision_for(int filter_level) {
   return d;
 }
 
+// Thin strokes of small print are blurred towards the paper, and lighter
+// than the threshold: a pixel within the loose threshold that is darker
+// (for sign -1; lighter for +1) by an eighth of the contrast than the pixels
+// two away on both sides, across or down, is part of such a stroke. Edges
+// of thick strokes never are (their inner side is darker still), so this
+// adds no weight to bold print.
+bool thin_stroke(const PageRaster& page, int x, int y, int sign, int ground, int contrast,
+                 const Decision& d) {
+  const size_t i = static_cast<size_t>(y) * page.w + x;
+  // Within the loose threshold: a quarter of the contrast nearer the ground.
+  const double loose = std::min(0.95, d.fraction + 0.25) * contrast;
+  if (sign < 0 ? page.lum[i] > ground - contrast + loose : page.lum[i] < ground + contrast - loose)
+    return false;
+  const int l = page.lum[i] * -sign; // larger is inkier
+  const int margin = contrast / 8;
+  auto inkier_than = [&](int nx, int ny) {
+    if (nx < 0 || ny < 0 || nx >= page.w || ny >= page.h) return true;
+    return l - margin >= page.lum[static_cast<size_t>(ny) * page.w + nx] * -sign;
+  };
+  return (inkier_than(x - 2, y) && inkier_than(x + 2, y)) ||
+         (inkier_than(x, y - 2) && inkier_than(x, y + 2));
+}
+
 std::vector<uint8_t> classify_pixels(const PageRaster& page, const PageLevels& levels,
                                      const Decision& d, bool inversion) {
   std::vector<uint8_t> kind(page.lum.size(), NO_INK);
@@ -61,8 +84,10 @@ std::vector<uint8_t> classify_pixels(const PageRaster& page, const PageLevels& l
       const int l = page.lum[i];
       const bool dark_ground = inversion && levels.median[b] < dark + contrast / 2;
       if (!dark_ground) {
-        if (l <= dark + d.fraction * contrast) kind[i] = DARK_INK;
-      } else if (l >= light - d.fraction * contrast) {
+        if (l <= dark + d.fraction * contrast || thin_stroke(page, x, y, -1, light, contrast, d))
+          kind[i] = DARK_INK;
+      } else if (l >= light - d.fraction * contrast ||
+                 thin_stroke(page, x, y, 1, dark, contrast, d)) {
         kind[i] = LIGHT_INK;
       }
     }

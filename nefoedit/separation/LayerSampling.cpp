@@ -17,17 +17,25 @@ int layer_reduction(int page_dpi, int layer_dpi) {
 void thicken_thin_strokes(GBitmap& mask) {
   const int rows = mask.rows(), cols = mask.columns();
   GBitmap source(mask);
-  for (int r = 0; r < rows; ++r) {
-    const unsigned char* s = source[r];
-    unsigned char* d = mask[r];
-    for (int c = 0; c < cols; ++c) {
-      if (!s[c]) continue;
-      const bool left = c > 0 && s[c - 1], right = c + 1 < cols && s[c + 1];
-      if (!left && !right && c + 1 < cols) d[c + 1] = 1;
-      const bool above = r + 1 < rows && source[r + 1][c], below = r > 0 && source[r - 1][c];
-      if (!above && !below && r > 0) mask[r - 1][c] = 1; // the row below, as rows go up
+  auto at = [&](int r, int c) { return r >= 0 && r < rows && c >= 0 && c < cols && source[r][c]; };
+  // Across: runs of pixels with no ink above or below.
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols;) {
+      int end = c;
+      while (end < cols && at(r, end) && !at(r + 1, end) && !at(r - 1, end)) ++end;
+      if (end - c >= HAIRLINE_LENGTH && r > 0)
+        for (int k = c; k < end; ++k) mask[r - 1][k] = 1; // the row below, as rows go up
+      c = end > c ? end : c + 1;
     }
-  }
+  // Down: runs of pixels with no ink left or right.
+  for (int c = 0; c < cols; ++c)
+    for (int r = 0; r < rows;) {
+      int end = r;
+      while (end < rows && at(end, c) && !at(end, c - 1) && !at(end, c + 1)) ++end;
+      if (end - r >= HAIRLINE_LENGTH && c + 1 < cols)
+        for (int k = r; k < end; ++k) mask[k][c + 1] = 1;
+      r = end > r ? end : r + 1;
+    }
 }
 
 GP<GBitmap> grow_mask(const GBitmap& mask, int radius) {

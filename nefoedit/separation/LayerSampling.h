@@ -15,9 +15,12 @@ class PixelImage;
 // `layer_dpi` (a layer of ceil(width / r) x ceil(height / r)).
 int layer_reduction(int page_dpi, int layer_dpi);
 
-// Thickens one-pixel strokes of a mask in place: a black run one pixel long,
-// across or down, gains the pixel after it, so thin lines stay visible when
-// the page is shown reduced. Thicker shapes are unchanged.
+// Thickens hairlines of a mask in place: a one-pixel-thin run across (no
+// ink above or below) or down of at least HAIRLINE_LENGTH pixels gains the
+// row below or the column to its right, so rules and thin lines stay visible
+// when the page is shown reduced. The short thin parts of letters are left
+// as they are: thickening them would blur small print.
+constexpr int HAIRLINE_LENGTH = 8;
 void thicken_thin_strokes(GBitmap& mask);
 
 // The mask grown by `radius` pixels in every direction (the background

@@ -177,13 +177,17 @@ TEST(LayerSampling, ThinStrokesThickenAndLayersReduce) {
     EXPECT_EQ(layer_reduction(c.page_dpi, c.layer_dpi), c.reduction)
         << c.page_dpi << "/" << c.layer_dpi;
 
-  GBitmap mask(6, 6);
-  for (int c = 0; c < 6; ++c) mask[4][c] = 1; // a one-pixel line across
+  // Rows go up: row 0 is the bottom of the picture.
+  GBitmap mask(12, 12);
+  for (int c = 0; c < 12; ++c) mask[6][c] = 1; // a hairline across
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) mask[r][c] = 1; // a 3 x 3 block
+  for (int c = 6; c < 9; ++c) mask[10][c] = 1;  // a short thin stroke, as in a small letter
   thicken_thin_strokes(mask);
-  for (int c = 0; c < 6; ++c) EXPECT_TRUE(mask[3][c]) << "line thickened downwards, column " << c;
-  EXPECT_FALSE(mask[5][0]);
+  for (int c = 0; c < 12; ++c)
+    EXPECT_TRUE(mask[5][c]) << "hairline thickened downwards, column " << c;
+  EXPECT_FALSE(mask[7][0]);
+  EXPECT_FALSE(mask[9][7]) << "the short stroke stays as it was";
   EXPECT_FALSE(mask[0][3]) << "the block stays as it was";
 }
 
