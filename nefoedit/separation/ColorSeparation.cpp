@@ -1,6 +1,7 @@
 #include "separation/ColorSeparation.h"
 
 #include "core/GException.h"
+#include "core/GLimits.h"
 #include "pixel/Callbacks.h"
 #include "separation/InkComponents.h"
 #include "separation/PageLevels.h"
@@ -113,6 +114,11 @@ bool looks_like_text(const InkComponent& c, const Decision& d) {
   const double core_spread = spread(c.core_l, c.core_l2, c.core);
   // Anti-aliased edges of neighbouring letters and scanner noise spread the
   // ring of small print too: hence the floor of 20 levels.
+  // Light marks on a dark ground are held to a plainer ground: highlights
+  // on shaded objects in pictures are light marks too.
+  if (c.light)
+    return ring_spread <= std::max(12.0, contrast * 0.25) &&
+           core_spread <= std::max(12.0, contrast * 0.3);
   return ring_spread <= std::max(20.0, contrast * 0.5) &&
          core_spread <= std::max(20.0, contrast * 0.6);
 }
@@ -131,6 +137,8 @@ GP<DocumentImage> separate_colors(const PixelImage& image, const ColorMaskSettin
   const int w = image.width(), h = image.height();
   int dpi = image.xdpi() > 0 ? image.xdpi() : s.document_dpi;
   if (dpi <= 0) dpi = 300;
+  // The largest buffer: one mark number per pixel.
+  g_check_allocation(static_cast<long long>(w) * h * static_cast<long long>(sizeof(int)));
   report_progress("Separating text from background...", 5, s.window);
   const PageRaster page = make_raster(image);
   const int block = static_cast<int>(std::lround(std::max(1, s.level_block) * dpi / 1000.0));
