@@ -11,22 +11,36 @@
 #     (BT.601 weights) against the input, in dB. hands.jpg is taken as its
 #     decoded pixels; re-encoding a JPEG at its own quality loses almost
 #     nothing, so cjpeg's PSNR on it is not comparable with the others'.
+#   Colour pages (../shared/inputs/compound): nefo convert --type color at its
+#     defaults, its size against cjpeg -quality 75's, then JPEG (the largest
+#     cjpeg quality not larger than ours; quality 1 when none is) and JPEG
+#     2000 made to our size. Fidelity: luminance PSNR of the whole page, and
+#     the words tesseract reads on each decoded page that it also reads, in
+#     order, on the input ("same/input words"). For each page a picture of
+#     the three side by side (ours, JPEG, JPEG 2000) goes to PICTURES (default
+#     build/compare_peers): NAME-side.png reduced to 1100 rows and
+#     NAME-detail.png, a part at full resolution.
 #   bench/compare_peers.sh [RUNS]   (default 3; BUILD_DIR picks the build tree,
-#                                    default build)
+#                                    default build; SECTIONS picks among
+#                                    "bilevel photo colour", default all;
+#                                    run it under nice -n 19)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 shared=$(cd "$root/../shared" && pwd)
 runs=${1:-3}
+sections=" ${SECTIONS:-bilevel photo colour} "
 build=${BUILD_DIR:-build}
 
 source "$root/bench/peer_common.sh"
 best_ms_decimals=0
-install_packages jbigkit-bin libtiff-tools netpbm libjpeg-turbo-progs libopenjp2-tools
+install_packages jbigkit-bin libtiff-tools netpbm libjpeg-turbo-progs libopenjp2-tools tesseract-ocr
 
 cmake -S . -B "$build" -G Ninja -DORVEX_BUILD_APP=OFF >/dev/null
 ninja -C "$build" nefo >/dev/null
 nefo="$root/$build/tools/nefo"
+pictures=${PICTURES:-$root/$build/compare_peers}
+mkdir -p "$pictures"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -96,6 +110,7 @@ size_of() { stat -c %s "$1"; }
 header() { printf '%-28s %-26s %9s %7s %8s %8s %10s\n' "$@"; }
 row() { printf '%-28s %-26s %9s %7s %8s %8s %10s\n' "$@"; }
 
+if [[ $sections == *" bilevel "* ]]; then
 echo "Bilevel pages (fidelity: pixels differing from the input; ratio: size / JBIG size)"
 header image tool bytes ratio enc_ms dec_ms fidelity
 bilevel=(gs9cm-p08-300dpi-mono ccitt1 ccitt2 ccitt3 ccitt4)
@@ -125,6 +140,9 @@ for name in "${bilevel[@]}"; do
   done
 done
 
+fi
+
+if [[ $sections == *" photo "* ]]; then
 echo
 echo "Photos at the size of cjpeg -quality 75 (fidelity: luminance PSNR in dB)"
 header image tool bytes ratio enc_ms dec_ms fidelity
@@ -167,3 +185,85 @@ print(int(d[1])*int(d[2])*3)")
   row "" "nefo photo --quality $best" "$ours" "$(python3 -c "print(f'{$ours/$target:.2f}')")" "$enc" "$dec" \
     "$(fidelity psnr "$in" "$work/p.nefo.ppm")"
 done
+fi
+
+# Words tesseract reads on the second image that it also reads, in the same
+# order, on the first: "same/first".
+same_words() {
+  tesseract "$1" "$work/ocr1" >/dev/null 2>&1
+  tesseract "$2" "$work/ocr2" >/dev/null 2>&1
+  python3 - "$work/ocr1.txt" "$work/ocr2.txt" <<'PY'
+import difflib, re, sys
+a = re.findall(r"\w+", open(sys.argv[1]).read())
+b = re.findall(r"\w+", open(sys.argv[2]).read())
+same = sum(m.size for m in difflib.SequenceMatcher(a=a, b=b, autojunk=False).get_matching_blocks())
+print(f"{same}/{len(a)}")
+PY
+}
+
+to_ppm() {
+  case "$1" in
+  *.jpg) djpeg -pnm "$1" ;;
+  *.tif) tifftopnm "$1" 2>/dev/null ;;
+  *) cat "$1" ;;
+  esac
+}
+
+[[ $sections == *" colour "* ]] || exit 0
+echo
+echo "Colour pages (ratio: size / cjpeg -quality 75 size; PSNR in dB; words: same/input)"
+printf '%-28s %-26s %9s %7s %8s %8s %8s %9s\n' image tool bytes ratio enc_ms dec_ms psnr words
+crow() { printf '%-28s %-26s %9s %7s %8s %8s %8s %9s\n' "$@"; }
+# name:x:y, the top left corner of the detail picture (600 x 400 pixels).
+colour_pages=(gs9cm-p19-300dpi-rgb.tif:300:1950 hands.jpg:1750:900 imageTextN.ppm:0:0 sudoku.ppm:0:0)
+for entry in "${colour_pages[@]}"; do
+  IFS=: read -r file cx cy <<<"$entry"
+  src="$shared/inputs/compound/$file"
+  name="${file%.*}"
+  in="$work/c.ppm"
+  to_ppm "$src" >"$in"
+  cjpeg -quality 75 "$in" >"$work/c75.jpg"
+  q75=$(size_of "$work/c75.jpg")
+  enc=$(best_ms "cjpeg -quality 75 '$in' >'$work/c75.jpg'")
+  dec=$(best_ms "djpeg -pnm '$work/c75.jpg' >'$work/c75.ppm'")
+  crow "$name" "cjpeg -quality 75" "$q75" 1.00 "$enc" "$dec" "$(fidelity psnr "$in" "$work/c75.ppm")" \
+    "$(same_words "$in" "$work/c75.ppm")"
+
+  enc=$(best_ms "$nefo" convert "$src" --type color -o "$work/c.nefo")
+  dec=$(best_ms "$nefo" render "$work/c.nefo" -o "$work/c.nefo.ppm")
+  ours=$(size_of "$work/c.nefo")
+  crow "" "nefo color" "$ours" "$(python3 -c "print(f'{$ours/$q75:.3f}')")" "$enc" "$dec" \
+    "$(fidelity psnr "$in" "$work/c.nefo.ppm")" "$(same_words "$in" "$work/c.nefo.ppm")"
+
+  # JPEG at our size: the largest quality that fits, or the smallest JPEG.
+  best=1
+  for q in $(seq 2 95); do
+    cjpeg -quality "$q" "$in" >"$work/cq.jpg" 2>/dev/null
+    [ "$(size_of "$work/cq.jpg")" -le "$ours" ] && best=$q || break
+  done
+  cjpeg -quality "$best" "$in" >"$work/cq.jpg" 2>/dev/null
+  djpeg -pnm "$work/cq.jpg" >"$work/cq.ppm"
+  jq=$(size_of "$work/cq.jpg")
+  crow "" "cjpeg -quality $best" "$jq" "$(python3 -c "print(f'{$jq/$q75:.3f}')")" - - \
+    "$(fidelity psnr "$in" "$work/cq.ppm")" "$(same_words "$in" "$work/cq.ppm")"
+
+  raw=$(python3 -c "
+d=open('$in','rb').read().split(None,4)
+print(int(d[1])*int(d[2])*3)")
+  rate=$(python3 -c "print(f'{$raw/$ours:.3f}')")
+  opj_compress -i "$in" -o "$work/c.j2k" -r "$rate" >/dev/null 2>&1
+  opj_decompress -i "$work/c.j2k" -o "$work/c.j2k.ppm" >/dev/null 2>&1
+  j2k=$(size_of "$work/c.j2k")
+  crow "" "opj_compress -r $rate" "$j2k" "$(python3 -c "print(f'{$j2k/$q75:.3f}')")" - - \
+    "$(fidelity psnr "$in" "$work/c.j2k.ppm")" "$(same_words "$in" "$work/c.j2k.ppm")"
+
+  pnmcat -lr -white "$work/c.nefo.ppm" "$work/cq.ppm" "$work/c.j2k.ppm" >"$work/side.ppm"
+  rows=$(python3 -c "print(min(1100, int(open('$in','rb').read(64).split()[2])))")
+  pamscale -ysize "$rows" "$work/side.ppm" | pnmtopng >"$pictures/$name-side.png"
+  for f in c.nefo cq c.j2k; do
+    pamcut -left "$cx" -top "$cy" -width 600 -height 400 -pad "$work/$f.ppm" >"$work/$f.cut.ppm"
+  done
+  pnmcat -lr -white "$work/c.nefo.cut.ppm" "$work/cq.cut.ppm" "$work/c.j2k.cut.ppm" | pnmtopng \
+    >"$pictures/$name-detail.png"
+done
+echo "pictures (ours, JPEG, JPEG 2000 from left to right): $pictures"
