@@ -2,12 +2,15 @@
 #include "CAboutDlg.h"
 #include "CNefoeditApp.h"
 #include "GrabCommand.h"
+#include "core/CommandLine.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
   QStringList arguments;
@@ -18,6 +21,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orvex: %s\n", qPrintable(problem));
     return 2;
   }
+  std::vector<std::string> rest;
+  for (const QString& a : arguments) rest.push_back(a.toLocal8Bit().toStdString());
+  const CommandLine line = read_command_line(rest);
+  switch (line.action) {
+  case CommandLine::Action::Help:
+    std::fputs(usage_text().c_str(), stdout);
+    return 0;
+  case CommandLine::Action::Version:
+    std::printf("orvex %s\n", CAboutDlg::kVersion);
+    return 0;
+  case CommandLine::Action::Refuse:
+    std::fprintf(stderr, "orvex: %s\n%s", line.problem.c_str(), usage_text().c_str());
+    return 2;
+  case CommandLine::Action::Run:
+    break;
+  }
+  arguments.clear();
+  for (const std::string& file : line.files) arguments << QString::fromLocal8Bit(file.c_str());
   if (grab.active) {
     // Nobody answers a message box in a grab run: a file that cannot be
     // read ends it at once.
