@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 
 #include "ToolbarIcons.h"
+#include "WindowArrangement.h"
 #include "core/CommandIds.h"
 #include "core/CommandTable.h"
 
@@ -20,12 +21,24 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
   setWindowIcon(QIcon(program_picture(32)));
   mdi = new QMdiArea(this);
   mdi->setObjectName("mdi_area");
+  // Windows moved partly out of sight stay reachable.
+  mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(mdi);
   create_actions();
   create_menu_128();
   create_tool_bar();
   create_status_bar();
-  connect(mdi, &QMdiArea::subWindowActivated, this, [this] { update_title(); });
+  connect(mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* active) {
+    // The title follows the active window's, also when Save As renames it.
+    if (active) {
+      connect(active, &QWidget::windowTitleChanged, this, &CMainFrame::update_title,
+              Qt::UniqueConnection);
+      connect(active, &QMdiSubWindow::windowStateChanged, this, &CMainFrame::update_title,
+              Qt::UniqueConnection);
+    }
+    update_title();
+  });
   update_title();
   resize(900, 700);
 }
@@ -66,6 +79,7 @@ void CMainFrame::create_actions() {
   // The frame's own commands.
   QAction* exit = command(cmd::Exit);
   exit->setEnabled(true);
+  exit->setShortcut(QKeySequence("Ctrl+Q"));
   connect(exit, &QAction::triggered, this, &QWidget::close);
   for (int id : {cmd::ViewToolbar, cmd::ViewStatusBar}) {
     QAction* toggle = command(id);
@@ -78,11 +92,10 @@ void CMainFrame::create_actions() {
   connect(command(cmd::ViewStatusBar), &QAction::toggled, this,
           [this](bool on) { statusBar()->setVisible(on); });
   connect(command(cmd::WindowCascade), &QAction::triggered, this,
-          [this] { mdi->cascadeSubWindows(); });
+          [this] { arrangement::cascade(mdi); });
   connect(command(cmd::WindowTile), &QAction::triggered, this, [this] { mdi->tileSubWindows(); });
-  // Minimised windows are laid out by the MDI area itself.
   connect(command(cmd::WindowArrange), &QAction::triggered, this,
-          [this] { mdi->cascadeSubWindows(); });
+          [this] { arrangement::arrange_icons(mdi); });
   for (int id : {cmd::WindowCascade, cmd::WindowTile, cmd::WindowArrange})
     command(id)->setEnabled(true);
 }
@@ -181,12 +194,29 @@ void CMainFrame::set_recent_files(const QStringList& paths) {
   }
 }
 
-void CMainFrame::update_title() {
+QString CMainFrame::title_for_active_window() const {
   QMdiSubWindow* active = mdi->activeSubWindow();
   if (active && !active->windowTitle().isEmpty())
-    setWindowTitle(QString("Orvex - %1").arg(active->windowTitle()));
-  else
-    setWindowTitle("Orvex");
+    return QString("Orvex - %1").arg(active->windowTitle());
+  return "Orvex";
+}
+
+void CMainFrame::update_title() {
+  setWindowTitle(title_for_active_window());
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  // A maximised document window writes " - [its title]" into ours; the
+  // title stays "Orvex - " and the active document's title.
+  if (event->type() == QEvent::WindowTitleChange && !correcting_title) {
+    const QString wanted = title_for_active_window();
+    if (windowTitle() != wanted) {
+      correcting_title = true;
+      setWindowTitle(wanted);
+      correcting_title = false;
+    }
+  }
+  QMainWindow::changeEvent(event);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -196,5 +226,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  emit closing();
   event->accept();
 }

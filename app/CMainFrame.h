@@ -34,9 +34,12 @@ signals:
   void menu_about_to_show();
   // A recent-file entry was chosen; `index` counts from 0 (newest).
   void recent_file_chosen(int index);
+  // The window is closing (every document window has closed).
+  void closing();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   QMdiArea* mdi = nullptr;
@@ -45,11 +48,13 @@ private:
   QAction* recent_separator = nullptr;
   std::map<int, QAction*> actions;
   std::vector<QLabel*> panes;
+  bool correcting_title = false;
 
   QAction* make_action(int id);
   void create_actions();
   void create_menu_128();
   void create_tool_bar();
   void create_status_bar();
+  QString title_for_active_window() const;
   void update_title();
 };

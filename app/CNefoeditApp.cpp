@@ -7,10 +7,12 @@
 #include "CNefoeditView.h"
 #include "DocumentCommands.h"
 #include "EditCommands.h"
+#include "HelpWindow.h"
 #include "PreferencesCommand.h"
 #include "SettingsPreferenceStore.h"
 #include "SlideShow.h"
 #include "ToolbarIcons.h"
+#include "WindowArrangement.h"
 #include "core/CommandIds.h"
 #include "core/OpenCommand.h"
 #include "core/OpenDispatch.h"
@@ -40,10 +42,16 @@ CNefoeditApp* the_app = nullptr;
 
 constexpr int kSplashMilliseconds = 1500;
 
-// Recent files live under the application key "Orvex".
-QSettings recent_file_settings() {
+// Recent files, the main window's place and the Open dialog's folder live
+// under the application key "Orvex".
+QSettings program_settings() {
   return QSettings("ZANT Labs", "Orvex");
 }
+
+constexpr char kWindowGeometryKey[] = "Main Window/Geometry";
+constexpr char kOpenFolderKey[] = "Open Dialog/Folder";
+// After the file types of the Part's list: every file.
+constexpr char kAllFilesFilter[] = "All Files (*.*)";
 
 const char kHelpErrorText[] =
     "                    Can not start help. You need to install IE3 or later to use Orvex "
@@ -92,7 +100,11 @@ bool CNefoeditApp::InitInstance(const QStringList& arguments) {
   }
 
   show_splash();
+  // Where the user left it, maximised or not; restoring keeps it on a screen.
+  main->restoreGeometry(program_settings().value(kWindowGeometryKey).toByteArray());
   main->show();
+  connect(main, &CMainFrame::closing, this,
+          [this] { program_settings().setValue(kWindowGeometryKey, main->saveGeometry()); });
   return true;
 }
 
@@ -140,19 +152,23 @@ QString CNefoeditApp::program_dir() const {
   return program_folder.isEmpty() ? QCoreApplication::applicationDirPath() : program_folder;
 }
 
-void CNefoeditApp::show_error(const QString& text) {
+void CNefoeditApp::show_error(const QString& text, const QString& details) {
   // Above the full-screen window while a slide show runs.
   QWidget* owner = SlideShow::active_window() ? SlideShow::active_window() : main;
   QMessageBox box(QMessageBox::Critical, "Nefo Error", text, QMessageBox::Ok, owner);
   box.setObjectName("nefo_error");
+  box.setInformativeText(details);
   box.exec();
 }
 
-void show_error(const QString& text) {
+void show_error(const QString& text, const QString& details) {
   if (CNefoeditApp* app = CNefoeditApp::instance())
-    app->show_error(text);
-  else
+    app->show_error(text, details);
+  else if (details.isEmpty())
     std::fprintf(stderr, "Nefo Error: %s\n", text.toLocal8Bit().constData());
+  else
+    std::fprintf(stderr, "Nefo Error: %s\n%s\n", text.toLocal8Bit().constData(),
+                 details.toLocal8Bit().constData());
 }
 
 CChildFrame* CNefoeditApp::find_document_window(const QString& path) const {
@@ -182,18 +198,40 @@ bool CNefoeditApp::open_document(const QString& given_path) {
     delete doc;
     return false;
   }
+  program_settings().setValue(kOpenFolderKey, QFileInfo(path).absolutePath());
 
   auto* view = new CNefoeditView(doc);
   auto* frame = new CChildFrame(doc, view);
+  QMdiSubWindow* previous = main->mdi_area()->activeSubWindow();
   main->mdi_area()->addSubWindow(frame);
-  frame->resize(480, 360);
-  frame->show();
-  main->mdi_area()->setActiveSubWindow(frame);
+  arrangement::show_new_window(main->mdi_area(), frame, previous);
 
+  // The recent-file list takes the file once its first page shows, and
+  // follows Save As; a file whose first page fails leaves no window.
+  connect(doc, &CNefoeditDoc::path_changed, this, [this, doc] { remember(doc->GetPathName()); });
+  if (doc->page_ready())
+    remember(path);
+  else
+    connect(
+        doc, &CNefoeditDoc::page_loaded, this, [this, doc] { remember(doc->GetPathName()); },
+        Qt::SingleShotConnection);
+  connect(doc, &CNefoeditDoc::open_failed, this, [this, doc, frame] {
+    forget(doc->GetPathName());
+    QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+  });
+  return true;
+}
+
+void CNefoeditApp::remember(const QString& path) {
   recent.add(to_local(path));
   save_recent_files();
   refresh_recent_menu();
-  return true;
+}
+
+void CNefoeditApp::forget(const QString& path) {
+  recent.remove(to_local(path));
+  save_recent_files();
+  refresh_recent_menu();
 }
 
 bool CNefoeditApp::open_file_dialog(QString& path, int initial_filter, int& chosen_filter) {
@@ -207,12 +245,17 @@ bool CNefoeditApp::open_file_dialog(QString& path, int initial_filter, int& chos
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(kOpenDefaultExtension);
+  filters << kAllFilesFilter;
   dialog.setNameFilters(filters);
   if (initial_filter >= 0 && initial_filter < filters.size())
     dialog.selectNameFilter(filters[initial_filter]);
+  // The folder of the last file opened.
+  const QString folder = program_settings().value(kOpenFolderKey).toString();
+  if (!folder.isEmpty() && QFileInfo(folder).isDir()) dialog.setDirectory(folder);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
 
   path = dialog.selectedFiles().first();
+  program_settings().setValue(kOpenFolderKey, QFileInfo(path).absolutePath());
   const int index = filters.indexOf(dialog.selectedNameFilter());
   chosen_filter = index >= 0 ? index : initial_filter;
   return true;
@@ -257,14 +300,15 @@ void CNefoeditApp::on_help_topics() {
   if (app_state.slide_show_active) return;
   const QString manual = QDir(program_dir()).filePath("HTMLhelp/contents.html");
   const QUrl url = QUrl::fromLocalFile(manual);
-  if (QFileInfo::exists(manual)) {
-    QDesktopServices::openUrl(url);
-    return;
+  if (!QFileInfo::exists(manual)) {
+    QMessageBox box(QMessageBox::Question, "Help Error", kHelpErrorText,
+                    QMessageBox::Yes | QMessageBox::No, main);
+    box.setObjectName("help_error");
+    if (box.exec() != QMessageBox::Yes) return;
   }
-  QMessageBox box(QMessageBox::Question, "Help Error", kHelpErrorText,
-                  QMessageBox::Yes | QMessageBox::No, main);
-  box.setObjectName("help_error");
-  if (box.exec() == QMessageBox::Yes) QDesktopServices::openUrl(url);
+  // Without a browser the manual opens in a window of our own.
+  if (!QDesktopServices::openUrl(url) && QFileInfo::exists(manual))
+    HelpWindow::show_page(main, url);
 }
 
 void CNefoeditApp::on_app_about() {
@@ -293,9 +337,7 @@ void CNefoeditApp::on_recent_file(int index) {
   const std::string path = recent.entries()[index];
   if (app_state.slide_show_active || open_document(from_local(path))) return;
   // An entry that no longer opens leaves the list.
-  recent.remove(path);
-  save_recent_files();
-  refresh_recent_menu();
+  forget(from_local(path));
 }
 
 void CNefoeditApp::refresh_recent_menu() {
@@ -305,7 +347,7 @@ void CNefoeditApp::refresh_recent_menu() {
 }
 
 void CNefoeditApp::load_recent_files() {
-  QSettings settings = recent_file_settings();
+  QSettings settings = program_settings();
   settings.beginGroup("Recent File List");
   std::vector<std::string> paths;
   for (int i = 1; i <= recent.max_size(); ++i) {
@@ -316,7 +358,7 @@ void CNefoeditApp::load_recent_files() {
 }
 
 void CNefoeditApp::save_recent_files() const {
-  QSettings settings = recent_file_settings();
+  QSettings settings = program_settings();
   settings.beginGroup("Recent File List");
   for (int i = 0; i < recent.max_size(); ++i) {
     const QString key = QString("File%1").arg(i + 1);

@@ -33,8 +33,9 @@ public:
   // The document path: opens a Nefo file in a new window, or activates the
   // window that already shows it.
   bool open_document(const QString& path);
-  // The common error report: a "Nefo Error" box owned by the main window.
-  void show_error(const QString& text);
+  // The common error report: a "Nefo Error" box owned by the main window,
+  // with `details` (the file, what went wrong) under the text.
+  void show_error(const QString& text, const QString& details = QString());
 
   // Where the program's own files (the HTML manual) are looked for; the
   // program's folder unless set.
@@ -66,9 +67,12 @@ private:
   void show_splash();
   void load_recent_files();
   void refresh_recent_menu();
+  // Puts `path` first in the recent-file list, or takes it out.
+  void remember(const QString& path);
+  void forget(const QString& path);
   void save_recent_files() const;
 };
 
 // The common error report of the running application (standard error when
 // there is none).
-void show_error(const QString& text);
+void show_error(const QString& text, const QString& details = QString());

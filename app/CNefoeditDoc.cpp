@@ -4,15 +4,18 @@
 #include "CMainFrame.h"
 #include "CNefoeditApp.h"
 #include "DocReceiver.h"
+#include "FileContent.h"
 #include "SlideShow.h"
 #include "core/DocumentFile.h"
+#include "core/FailureText.h"
 #include "core/OpenDispatch.h"
 #include "core/PageSettingCodes.h"
-#include "io/AtomicFileWriter.h"
 #include "document/NefoFile.h"
+#include "io/AtomicFileWriter.h"
 #include "io/GOS.h"
 #include "io/StdioByteStream.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -70,7 +73,9 @@ bool CNefoeditDoc::OnOpenDocument(const QString& path) {
     return true;
   } catch (const GException& e) {
     OnCloseDocument();
-    show_error(QString::fromUtf8(e.get_message()));
+    const std::string details = failure_text::details(e.get_message(), file_content(path),
+                                                      QDir::toNativeSeparators(path).toStdString());
+    show_error(QString::fromUtf8(e.get_message()), QString::fromStdString(details));
   }
   return false;
 }
@@ -122,16 +127,27 @@ void CNefoeditDoc::page_decoded(int number, const GP<NefoImage>& decoded) {
     if (shown >= 0) current = shown + 1;
   }
   if (number != current - 1) return;
+  shown_a_page = true;
   read_annotations(true, true, true);
   emit state_changed();
   emit page_loaded(current);
 }
 
-void CNefoeditDoc::page_failed(int number, const GP<NefoImage>& failed) {
+void CNefoeditDoc::page_failed(int number, const GP<NefoImage>& failed, const QString& reason) {
   if (!model || failed != image) return;
   emit page_load_failed(number + 1);
-  QMessageBox::critical(dialog_owner(), "Error",
-                        QString("Failed to decode page %1").arg(number + 1));
+  QMessageBox box(QMessageBox::Critical, "Error",
+                  QString("Failed to decode page %1").arg(number + 1), QMessageBox::Ok,
+                  dialog_owner());
+  box.setObjectName("decode_error");
+  const std::string details =
+      failure_text::details(reason.toStdString(), failure_text::Content::Unknown,
+                            QDir::toNativeSeparators(path_name).toStdString());
+  box.setInformativeText((reason.isEmpty() ? QString() : reason + "\n") +
+                         QString::fromStdString(details));
+  box.exec();
+  // A document whose first page never showed has nothing to keep open.
+  if (!shown_a_page) emit open_failed();
 }
 
 void CNefoeditDoc::page_progress(const GP<NefoImage>& decoding) {
@@ -276,6 +292,7 @@ bool CNefoeditDoc::save_as() {
   has_file = true;
   SetModifiedFlag(false);
   emit state_changed();
+  emit path_changed();
   return true;
 }
 

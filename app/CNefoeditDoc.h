@@ -75,7 +75,8 @@ public:
 
   // The user-interface halves of the model's reports.
   void page_decoded(int page, const GP<NefoImage>& decoded);
-  void page_failed(int page, const GP<NefoImage>& failed);
+  // `reason` is the library's, empty when it gave none.
+  void page_failed(int page, const GP<NefoImage>& failed, const QString& reason);
   void page_progress(const GP<NefoImage>& decoding);
 
 signals:
@@ -90,6 +91,11 @@ signals:
   // A page finished decoding (after the views were told).
   void page_loaded(int page);
   void page_load_failed(int page);
+  // The first page failed to decode (its box answered): the document never
+  // showed anything and its window should close.
+  void open_failed();
+  // Save As wrote the document under a new name.
+  void path_changed();
 
 private:
   QString path_name;
@@ -97,6 +103,8 @@ private:
   bool modified = false;
   // A document made by conversion has no file yet: Save asks for a name.
   bool has_file = false;
+  // A page was shown since the document opened.
+  bool shown_a_page = false;
   int pages = 1;
   int current = 1;
   GP<NefoImage> image;

@@ -351,8 +351,7 @@ void CNefoeditView::mousePressEvent(QMouseEvent* event) {
 
 void CNefoeditView::mouseMoveEvent(QMouseEvent* event) {
   if (pan.active()) {
-    const PanTool::Scroll s = pan.move(qRound(event->position().x()),
-                                       qRound(event->position().y()),
+    const PanTool::Scroll s = pan.move(qRound(event->position().x()), qRound(event->position().y()),
                                        event->buttons() & Qt::LeftButton);
     if (s.dx || s.dy) scroll_by(s.dx, s.dy);
     show_pan_cursor();
@@ -388,7 +387,15 @@ void CNefoeditView::page_key(nav::Command command) {
 }
 
 void CNefoeditView::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  if (event->modifiers() & Qt::ControlModifier) {
+    // Each notch zooms one step; fine-grained wheels add up to notches.
+    wheel_zoom_rest += event->angleDelta().y();
+    for (; wheel_zoom_rest >= 120; wheel_zoom_rest -= 120) set_zoom(zoom::In);
+    for (; wheel_zoom_rest <= -120; wheel_zoom_rest += 120) set_zoom(zoom::Out);
+    return;
+  }
+  wheel_zoom_rest = 0;
   const QPoint steps = event->angleDelta() / 120;
   scroll_by(-steps.x() * layout.client.width() / 10, -steps.y() * layout.client.height() / 10);
-  event->accept();
 }

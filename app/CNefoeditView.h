@@ -66,6 +66,8 @@ private:
   QScrollBar* vbar;
   QTimer* progress_timer;
   bool updating_bars = false;
+  // Ctrl+wheel turns not yet worth a zoom step (120 is one notch).
+  int wheel_zoom_rest = 0;
   int tool = Pan;
   PanTool pan;
 

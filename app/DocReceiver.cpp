@@ -29,7 +29,11 @@ bool DocReceiver::is_current_include(const GURL& url) {
   return model->is_included(page_url, url);
 }
 
-bool DocReceiver::notify_error(const char*, const GURL& url) {
+bool DocReceiver::notify_error(const char* message, const GURL& url) {
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    last_error = message ? message : "";
+  }
   return is_current_include(url);
 }
 
@@ -61,10 +65,16 @@ void DocReceiver::notify_page_decoded(int number) {
 void DocReceiver::notify_page_failed(int number) {
   QPointer<CNefoeditDoc> target = owner;
   GP<NefoImage> shown = current_page();
+  QString reason;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    reason = QString::fromUtf8(static_cast<const char*>(last_error));
+    last_error = GString();
+  }
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [target, number, shown] {
-        if (target) target->page_failed(number, shown);
+      [target, number, shown, reason] {
+        if (target) target->page_failed(number, shown, reason);
       },
       Qt::QueuedConnection);
 }

@@ -37,6 +37,8 @@ private:
   NefoDocument* model = nullptr;
   GP<NefoImage> page;
   GURL page_url;
+  // The last error the model reported, handed on with the next page failure.
+  GString last_error;
   // One progress report waits in the queue at most.
   std::atomic<bool> progress_posted{false};
 

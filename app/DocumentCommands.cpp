@@ -64,7 +64,10 @@ DocumentCommands::DocumentCommands(CMainFrame* main)
       show(new SlideShow(this)) {
   // Texts of the document menu; toolbar commands reuse the main window's
   // actions.
+  add(cmd::FileClose, "&Close\tCtrl+W", "Ctrl+W");
+  action(cmd::FileClose)->setShortcuts({QKeySequence("Ctrl+W"), QKeySequence("Ctrl+F4")});
   add(cmd::FileSave, "&Save", "Ctrl+S");
+  add(cmd::FilePrint, "&Print...\tCtrl+P", "Ctrl+P");
   add(cmd::FileSaveAs, "Save &As...");
   add(cmd::ModeColor, "&Color");
   add(cmd::ModeBlackAndWhite, "&Black && white");
@@ -188,6 +191,15 @@ void DocumentCommands::run(int id) {
   if (!frame || !view) return;
   CNefoeditDoc* doc = frame->document();
   const bool showing = show->running();
+  if (id == cmd::FileClose) {
+    // The window asks about unsaved changes and may stay.
+    if (!showing) frame->close();
+    return;
+  }
+  if (id == cmd::FilePrint) {
+    if (!showing) show_print_unavailable();
+    return;
+  }
   if (id == cmd::FileSave) doc->save();
   if (id == cmd::FileSaveAs) doc->save_as();
   for (const ModeCommand& m : kModes)
@@ -215,6 +227,14 @@ void DocumentCommands::run(int id) {
   if (id == cmd::PageInformation)
     CPageInfoDlg::show_for(doc->page().get(), showing ? show->window() : main);
   update_states();
+}
+
+void DocumentCommands::show_print_unavailable() {
+  // Until printing exists the button says so rather than doing nothing.
+  QMessageBox box(QMessageBox::Information, "Orvex",
+                  "Printing is not available in this version yet.", QMessageBox::Ok, main);
+  box.setObjectName("print_unavailable");
+  box.exec();
 }
 
 void DocumentCommands::goto_page() {
@@ -247,10 +267,11 @@ void DocumentCommands::show_document_menus(bool on) {
   QMenuBar* bar = menu_bar;
   QMenu* file = bar->actions().value(0) ? bar->actions()[0]->menu() : nullptr;
   if (on) {
-    // Save and Save As go to the top of the File menu, the document menus
-    // before Help.
+    // Close, Save and Save As go after Open, the document menus before
+    // Help.
     if (file) {
       QAction* first = file->actions().value(1);
+      file->insertAction(first, action(cmd::FileClose));
       file->insertAction(first, action(cmd::FileSave));
       file->insertAction(first, action(cmd::FileSaveAs));
     }
@@ -258,6 +279,7 @@ void DocumentCommands::show_document_menus(bool on) {
     for (QMenu* menu : menus) bar->insertMenu(help, menu);
   } else {
     if (file) {
+      file->removeAction(action(cmd::FileClose));
       file->removeAction(action(cmd::FileSave));
       file->removeAction(action(cmd::FileSaveAs));
     }

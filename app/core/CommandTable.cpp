@@ -7,7 +7,7 @@
 namespace {
 constexpr std::array<CommandInfo, 42> commands = {{
     {cmd::FileOpen, "&Open...\tCtrl+O", "Open", "Open an existing document", "Ctrl+O"},
-    {cmd::Acquire, "A&quire...", "Acquire", "Scan an image and convert it", ""},
+    {cmd::Acquire, "Ac&quire...", "Acquire", "Scan an image and convert it", ""},
     {cmd::SelectSource, "S&elect Source...", "Select Source", "Select the scanner source", ""},
     {cmd::QuickLoad, "Quick &Load", "Quick Load", "Scan without the scanner's own dialog", ""},
     {cmd::CompressionPreferences, "&Compression Preferences", "Compression Preferences",

@@ -1,9 +1,10 @@
-// Ids of the document and view commands that have no toolbar button: Save
-// As, the fixed zooms, Goto Page, the slide show, the page information and
+// Ids of the document and view commands that have no toolbar button:
+// Close, Save As, the fixed zooms, Goto Page, the slide show, the page information and
 // the hyperlink items of the view's context menu.
 #pragma once
 
 namespace cmd {
+inline constexpr int FileClose = 57602;
 inline constexpr int FileSaveAs = 57604;
 inline constexpr int Zoom300 = 32784;
 inline constexpr int Zoom150 = 32792;

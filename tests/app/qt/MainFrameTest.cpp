@@ -89,7 +89,7 @@ private slots:
 
     const QList<Item> file = items_of(menu("&File")->actions());
     QCOMPARE(texts_of(file),
-             (QStringList{"&Open...\tCtrl+O", "A&quire...", "S&elect Source...", "Quick &Load",
+             (QStringList{"&Open...\tCtrl+O", "Ac&quire...", "S&elect Source...", "Quick &Load",
                           "&Compression Preferences", "Preferences", "Recent File", "E&xit"}));
     QList<int> ids;
     for (const Item& item : file)
@@ -132,6 +132,7 @@ private slots:
     QCOMPARE(frame->command(57601)->shortcut(), QKeySequence("Ctrl+O"));
     QCOMPARE(frame->command(57637)->shortcut(), QKeySequence("Ctrl+V"));
     QCOMPARE(frame->command(57667)->shortcut(), QKeySequence("Shift+F1"));
+    QCOMPARE(frame->command(57665)->shortcut(), QKeySequence("Ctrl+Q"));
   }
 
   void quick_load_is_checked_while_the_scanner_dialog_is_off() {
