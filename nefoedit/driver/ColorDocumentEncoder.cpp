@@ -104,7 +104,7 @@ void encode_color(const DocumentImage& page, const DocumentSettings& s, const Pi
   write_page_info(iff, page.width(), page.height(), dpi, s.gamma);
   iff.close_chunk();
   iff.put_chunk("Sjbz");
-  JB2Encoder::encode(*mask, iff, mode);
+  JB2Encoder::encode(*mask, iff, mode, std::string(), JB2Encoder::SEPARATED_SMOOTHED);
   iff.close_chunk();
   put_chunks(iff, "FG44", fg_chunks);
   put_chunks(iff, "BG44", bg_chunks);

@@ -45,11 +45,6 @@ MatchLimits limits_for(JB2Encoder::Mode mode) {
   return l;
 }
 
-// Shapes smaller than this in either direction (dots, specks, hair lines,
-// the letters of small print, whose one-pixel bumps are features) are not
-// smoothed.
-constexpr int MIN_SMOOTHED = 8;
-
 // Replaces the shape by its smoothed form, cropped to its ink.
 void smooth_component(Component& c) {
   GP<GBitmap> s = smooth_edges(*c.bits);
@@ -117,7 +112,7 @@ int JB2Encoder::count_shapes(const GBitmap& page) {
 }
 
 JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, Mode mode,
-                                          const std::string& comment) {
+                                          const std::string& comment, int smallest_smoothed) {
   if (page.get_grays() != 2) G_THROW("(JB2Encoder) The page is not a bilevel bitmap");
   Statistics stats;
   const bool lossy = mode != LOSSLESS;
@@ -128,7 +123,7 @@ JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, 
     // Halftone areas and dots keep their pixels; the other shapes lose their
     // edge noise.
     for (Component& c : comps)
-      if (c.width >= MIN_SMOOTHED && c.height >= MIN_SMOOTHED) smooth_component(c);
+      if (c.width >= smallest_smoothed && c.height >= smallest_smoothed) smooth_component(c);
   }
   comps.insert(comps.end(), regions.begin(), regions.end());
   split_wide(comps);

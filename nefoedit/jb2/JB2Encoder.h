@@ -36,8 +36,15 @@ public:
   // Writes the record stream of `page` (row 0 at the bottom, any non-zero
   // pixel is black; at most 65535 x 65535) to out, starting with the page
   // size and the comment (when not empty) and ending with the END record.
+  // Lossy modes smooth the edges of shapes at least `smallest_smoothed`
+  // pixels wide and tall; smaller ones (dots, specks, hair lines, the
+  // letters of small print, whose one-pixel bumps are features) keep their
+  // pixels.
+  static constexpr int SCANNED_SMOOTHED = 8;    // bilevel scans: edge noise of the scanner
+  static constexpr int SEPARATED_SMOOTHED = 16; // masks found in colour pages: clean edges
   static Statistics encode(const GBitmap& page, ByteStream& out, Mode mode,
-                           const std::string& comment = std::string());
+                           const std::string& comment = std::string(),
+                           int smallest_smoothed = SCANNED_SMOOTHED);
 
   // Number of 8-connected shapes on the page.
   static int count_shapes(const GBitmap& page);
