@@ -150,8 +150,10 @@ bool convert_dib(const void* dib, int size, ByteStream& out, DocumentType type,
 
 DocumentType choose_document_type(const PixelImage& image, const ColorMaskSettings& settings) {
   if (image.has(PixelImage::BILEVEL)) return DocumentType::BlackAndWhite;
-  // A few marks turn up on any picture; text makes many.
-  constexpr int TEXT_MARKS = 16;
-  GP<DocumentImage> page = separate_colors(image, settings);
-  return page->shape_count >= TEXT_MARKS ? DocumentType::Color : DocumentType::Photo;
+  // Photographs hold a few letter-like marks (eyes, leaves, highlights);
+  // a page of print holds many.
+  constexpr int TEXT_LETTERS = 20;
+  SeparationCounts counts;
+  separate_colors(image, settings, &counts);
+  return counts.letters >= TEXT_LETTERS ? DocumentType::Color : DocumentType::Photo;
 }

@@ -123,6 +123,16 @@ bool looks_like_text(const InkComponent& c, const Decision& d) {
          core_spread <= std::max(20.0, contrast * 0.6);
 }
 
+// A mark of the size of a letter (1/50 to 1/3 inch tall) that stands out by
+// 100 levels from a plain ground: what printed text is made of, and what
+// photographs rarely hold.
+bool looks_like_letter(const InkComponent& c, int dpi) {
+  if (c.ring == 0 || c.core == 0 || c.height() < dpi / 50 || c.height() > dpi / 3) return false;
+  const double ring_l = static_cast<double>(c.ring_l) / c.ring;
+  const double contrast = std::abs(ring_l - static_cast<double>(c.core_l) / c.core);
+  return contrast >= 100 && spread(c.ring_l, c.ring_l2, c.ring) <= 20;
+}
+
 } // namespace
 
 void check_color_mask_settings(const ColorMaskSettings& s) {
@@ -173,6 +183,7 @@ GP<DocumentImage> separate_colors(const PixelImage& image, const ColorMaskSettin
     }
     keep[m] = 1;
     tally.kept += 1;
+    if (looks_like_letter(c, dpi)) tally.letters += 1;
     tally.light_kept += c.light ? 1 : 0;
   }
 

@@ -30,6 +30,9 @@ struct SeparationCounts {
   int color_dropped = 0;
   int kept = 0;
   int light_kept = 0; // of them light on dark
+  // Of the marks kept, those of letter size that stand out strongly from a
+  // plain ground.
+  int letters = 0;
 };
 
 // The document image of a page: `mask` (0 is ink) and `foreground` (at
