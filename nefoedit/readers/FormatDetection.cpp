@@ -29,7 +29,10 @@ bool four_byte_test(int format, const uint8_t* b, int n) {
   case FORMAT_BMP:
     return n >= 1 && b[0] == 'B';
   case FORMAT_JPEG:
-    return starts("\xff\xd8\xff\xe0", 4) || starts("\xd8\xff\xe0\xff", 4);
+    // A start-of-image marker followed by any other marker: JFIF (APP0),
+    // Exif (APP1), Adobe (APP14) and bare files that begin with their tables.
+    return (starts("\xff\xd8\xff", 3) && n >= 4 && b[3] >= 0xc0 && b[3] != 0xff) ||
+           starts("\xd8\xff\xe0\xff", 4);
   case FORMAT_TIFF:
     return starts("II\x2a\x00", 4) || starts("MM\x00\x2a", 4);
   case FORMAT_POSTSCRIPT:

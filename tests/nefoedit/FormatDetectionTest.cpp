@@ -35,8 +35,12 @@ TEST(FormatDetection, LeadingBytes) {
       {std::string("\xff\xd8\xff\xe1\x00\x10"
                    "Exif",
                    10),
-       FORMAT_UNKNOWN}, // Exif is not taken
-      {std::string("\xff\xd8\xff\xee", 4), FORMAT_UNKNOWN},
+       FORMAT_JPEG}, // camera files
+      {std::string("\xff\xd8\xff\xee", 4), FORMAT_JPEG},
+      {std::string("\xff\xd8\xff\xdb", 4), FORMAT_JPEG}, // tables first, no header
+      {std::string("\xff\xd8\xff\xff", 4), FORMAT_UNKNOWN},
+      {std::string("\xff\xd8\xff\x00", 4), FORMAT_UNKNOWN},
+      {std::string("\xff\xd8\xff", 3), FORMAT_UNKNOWN},
       {std::string("II\x2a\x00", 4), FORMAT_TIFF},
       {std::string("MM\x00\x2a", 4), FORMAT_TIFF},
       {std::string("MM\x2a\x00", 4), FORMAT_UNKNOWN},

@@ -78,11 +78,7 @@ TEST(InputFiles, EveryFileIsDetectedAndReadOrRefusedClearly) {
   REQUIRE_INPUTS();
   // Files a reader refuses on purpose, with the reason.
   const std::map<std::string, std::string> refused = {
-      // Not "FF D8 FF E0": Adobe and Exif JPEGs are not recognised.
-      {"formats/derived_jpeg__fruits-cmyk.jpg", "Unable to decode this file"},
-      {"formats/derived_jpeg__fruits-rgb-nocc.jpg", "Unable to decode this file"},
-      {"photo/hubble_deep_field.jpg", "Unable to decode this file"},
-      {"photo/panoramic.jpg", "Unable to decode this file"},
+      {"formats/derived_jpeg__fruits-cmyk.jpg", "this is not a RGB or GRAYSCALE bitmap"},
       {"formats/derived_tiff__fruits-cmyk.tif", "can't handle CMYK (separated) TIFF images\r\n"},
       {"formats/derived_tiff__fruits-float32.tif", "bits/sample is too large\r\n"},
       {"formats/skimage__multipage_rgb.tif", "bits/sample is too large\r\n"},

@@ -293,9 +293,12 @@ TEST(InputToPixel, DispatchResolutionAndRefusals) {
   EXPECT_EQ(inputtopixel("-", 1, pgm.c_str(), 100)->row(0)[0], 9);
   EXPECT_EQ(count_input_pages(tif.c_str()), 1);
   EXPECT_EQ(count_input_pages(jfif.c_str()), 1);
+  // Camera files carry an Exif header instead of a JFIF one.
+  GP<PixelImage> camera = inputtopixel("-", 1, exif.c_str(), 100);
+  EXPECT_EQ(camera->width(), 8);
+  EXPECT_NEAR(camera->row(0)[0], grey[0], 1);
 
   const std::pair<std::string, std::string> refusals[] = {
-      {exif, "Unable to decode this file"},
       {pdf, "Unable to decode this file"},
       {ps, "Unable to decode this file"},
       {empty, "Unable to decode this file"},
