@@ -2,8 +2,8 @@
 
 #include "ToolbarIcons.h"
 #include "WindowArrangement.h"
-#include "core/CommandIds.h"
-#include "core/CommandTable.h"
+#include "model/CommandIds.h"
+#include "model/CommandTable.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -13,10 +13,10 @@
 #include "SlideShow.h"
 #include "ToolbarIcons.h"
 #include "WindowArrangement.h"
-#include "core/CommandIds.h"
-#include "core/OpenCommand.h"
-#include "core/OpenDispatch.h"
 #include "io/MemoryByteStream.h"
+#include "model/CommandIds.h"
+#include "model/OpenCommand.h"
+#include "model/OpenDispatch.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // open-or-convert dispatch and the common error report.
 #pragma once
 
-#include "core/AppState.h"
-#include "core/RecentFileList.h"
+#include "model/AppState.h"
+#include "model/RecentFileList.h"
 
 #include <QObject>
 #include <QString>

@@ -6,14 +6,14 @@
 #include "DocReceiver.h"
 #include "FileContent.h"
 #include "SlideShow.h"
-#include "core/DocumentFile.h"
-#include "core/FailureText.h"
-#include "core/OpenDispatch.h"
-#include "core/PageSettingCodes.h"
 #include "document/NefoFile.h"
 #include "io/AtomicFileWriter.h"
 #include "io/GOS.h"
 #include "io/StdioByteStream.h"
+#include "model/DocumentFile.h"
+#include "model/FailureText.h"
+#include "model/OpenDispatch.h"
+#include "model/PageSettingCodes.h"
 
 #include <QDir>
 #include <QFile>

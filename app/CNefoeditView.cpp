@@ -4,9 +4,9 @@
 #include "CNefoeditDoc.h"
 #include "ScreenImage.h"
 #include "ViewContextMenu.h"
-#include "core/DisplayPreferences.h"
-#include "core/PageNavigation.h"
 #include "document/NefoImage.h"
+#include "model/DisplayPreferences.h"
+#include "model/PageNavigation.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

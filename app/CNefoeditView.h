@@ -3,9 +3,9 @@
 // display modes, scrolls it, and repaints while the page decodes.
 #pragma once
 
-#include "core/PageLayout.h"
-#include "core/PageNavigation.h"
-#include "core/PanTool.h"
+#include "model/PageLayout.h"
+#include "model/PageNavigation.h"
+#include "model/PanTool.h"
 
 #include <QImage>
 #include <QWidget>

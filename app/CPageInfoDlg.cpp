@@ -1,7 +1,7 @@
 #include "CPageInfoDlg.h"
 
-#include "core/PageInfoText.h"
 #include "document/NefoImage.h"
+#include "model/PageInfoText.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>

@@ -5,7 +5,7 @@
 // caller repaints every view on Cancel.
 #pragma once
 
-#include "core/PreferencesDialogModel.h"
+#include "model/PreferencesDialogModel.h"
 
 #include <QDialog>
 

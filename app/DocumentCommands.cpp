@@ -7,9 +7,9 @@
 #include "CNefoeditView.h"
 #include "CPageInfoDlg.h"
 #include "SlideShow.h"
-#include "core/CommandIds.h"
-#include "core/PageNavigation.h"
-#include "core/ViewCommandIds.h"
+#include "model/CommandIds.h"
+#include "model/PageNavigation.h"
+#include "model/ViewCommandIds.h"
 
 #include <QAction>
 #include <QInputDialog>

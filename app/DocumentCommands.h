@@ -4,7 +4,7 @@
 // Their menus are shown while a document window is active.
 #pragma once
 
-#include "core/ViewCommandIds.h"
+#include "model/ViewCommandIds.h"
 
 #include <QLabel>
 #include <QMdiArea>

@@ -4,7 +4,7 @@
 #include "CMainFrame.h"
 #include "CNefoeditApp.h"
 #include "CNefoeditDoc.h"
-#include "core/CommandIds.h"
+#include "model/CommandIds.h"
 
 #include <QAction>
 #include <QMdiSubWindow>

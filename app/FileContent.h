@@ -1,7 +1,7 @@
 // What a file's first bytes show it to be, for the texts of error boxes.
 #pragma once
 
-#include "core/FailureText.h"
+#include "model/FailureText.h"
 
 #include <QString>
 

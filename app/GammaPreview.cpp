@@ -1,7 +1,7 @@
 #include "GammaPreview.h"
 
 #include "ScreenImage.h"
-#include "core/GammaScale.h"
+#include "model/GammaScale.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #include "SettingsPreferenceStore.h"
 
-#include "core/DisplayPreferences.h"
+#include "model/DisplayPreferences.h"
 
 #include <QVariant>
 

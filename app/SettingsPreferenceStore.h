@@ -10,7 +10,7 @@
 // Numbers are written as integers, gammas as strings.
 #pragma once
 
-#include "core/PreferenceStore.h"
+#include "model/PreferenceStore.h"
 
 #include <QSettings>
 

@@ -1,6 +1,6 @@
 #include "ToolbarIcons.h"
 
-#include "core/CommandIds.h"
+#include "model/CommandIds.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
 #include "WindowArrangement.h"
 
-#include "core/WindowPlacement.h"
+#include "model/WindowPlacement.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -2,7 +2,7 @@
 #include "CAboutDlg.h"
 #include "CNefoeditApp.h"
 #include "GrabCommand.h"
-#include "core/CommandLine.h"
+#include "model/CommandLine.h"
 
 #include <QApplication>
 #include <QFileInfo>

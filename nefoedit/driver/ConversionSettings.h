@@ -2,13 +2,9 @@
 // Nothing here is stored: every program start begins with these values.
 #pragma once
 
-#include <cstdint>
+#include "driver/DocumentType.h"
 
-enum class DocumentType : int {
-  Color = 0,
-  BlackAndWhite = 1,
-  Photo = 2,
-};
+#include <cstdint>
 
 // Settings of the separation step of colour documents.
 struct ColorMaskSettings {

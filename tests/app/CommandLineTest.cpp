@@ -1,4 +1,4 @@
-#include "core/CommandLine.h"
+#include "model/CommandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/DisplayPreferences.h"
-#include "core/GammaScale.h"
-#include "core/PreferencesDialogModel.h"
+#include "model/DisplayPreferences.h"
+#include "model/GammaScale.h"
+#include "model/PreferencesDialogModel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Reading a document file into its data pool and listing its chunks.
-#include "core/DocumentFile.h"
+#include "model/DocumentFile.h"
 
 #include "core/GException.h"
 #include "io/MemoryByteStream.h"

@@ -1,4 +1,4 @@
-#include "core/FailureText.h"
+#include "model/FailureText.h"
 
 #include <gtest/gtest.h>
 

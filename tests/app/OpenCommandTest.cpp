@@ -1,5 +1,6 @@
 // The Open command's sequence, driven through recorded steps.
-#include "core/OpenCommand.h"
+#include "model/OpenCommand.h"
+#include "model/DocumentTypeName.h"
 
 #include <gtest/gtest.h>
 

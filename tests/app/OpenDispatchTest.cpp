@@ -1,5 +1,5 @@
 // The open-or-convert decision and the Open dialog's file types.
-#include "core/OpenDispatch.h"
+#include "model/OpenDispatch.h"
 
 #include <gtest/gtest.h>
 

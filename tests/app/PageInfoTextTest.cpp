@@ -1,5 +1,5 @@
 // Preparing the page description for the Page information dialog.
-#include "core/PageInfoText.h"
+#include "model/PageInfoText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/PageLayout.h"
+#include "model/PageLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/PageNavigation.h"
+#include "model/PageNavigation.h"
 
 #include <gtest/gtest.h>
 

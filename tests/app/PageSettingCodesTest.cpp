@@ -1,4 +1,4 @@
-#include "core/PageSettingCodes.h"
+#include "model/PageSettingCodes.h"
 
 #include <gtest/gtest.h>
 

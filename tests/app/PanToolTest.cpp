@@ -1,4 +1,4 @@
-#include "core/PanTool.h"
+#include "model/PanTool.h"
 
 #include <gtest/gtest.h>
 

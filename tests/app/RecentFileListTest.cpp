@@ -1,4 +1,4 @@
-#include "core/RecentFileList.h"
+#include "model/RecentFileList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/ScreenConversion.h"
+#include "model/ScreenConversion.h"
 
 #include "core/GException.h"
 #include "image/GBitmap.h"

@@ -8,10 +8,10 @@
 #include "CNefoeditDoc.h"
 #include "CNefoeditView.h"
 #include "QtTestSupport.h"
-#include "core/CommandIds.h"
-#include "core/ViewCommandIds.h"
 #include "document/NefoImage.h"
 #include "io/AtomicFileWriter.h"
+#include "model/CommandIds.h"
+#include "model/ViewCommandIds.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "AppFixture.h"
 #include "CNefoeditView.h"
 #include "QtTestSupport.h"
-#include "core/CommandIds.h"
-#include "core/ViewCommandIds.h"
+#include "model/CommandIds.h"
+#include "model/ViewCommandIds.h"
 
 #include <QMdiArea>
 

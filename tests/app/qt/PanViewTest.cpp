@@ -4,8 +4,8 @@
 #include "AppFixture.h"
 #include "CNefoeditView.h"
 #include "QtTestSupport.h"
-#include "core/CommandIds.h"
-#include "core/ViewCommandIds.h"
+#include "model/CommandIds.h"
+#include "model/ViewCommandIds.h"
 
 #include <QMdiArea>
 #include <QMouseEvent>

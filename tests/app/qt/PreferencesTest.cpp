@@ -10,8 +10,8 @@
 #include "PreferencesCommand.h"
 #include "QtTestSupport.h"
 #include "SettingsPreferenceStore.h"
-#include "core/CommandIds.h"
-#include "core/GammaScale.h"
+#include "model/CommandIds.h"
+#include "model/GammaScale.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

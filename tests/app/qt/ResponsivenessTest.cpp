@@ -9,7 +9,7 @@
 #include "CNefoeditDoc.h"
 #include "CNefoeditView.h"
 #include "QtTestSupport.h"
-#include "core/CommandIds.h"
+#include "model/CommandIds.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

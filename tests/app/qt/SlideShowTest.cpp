@@ -11,8 +11,8 @@
 #include "CNefoeditView.h"
 #include "DocumentCommands.h"
 #include "QtTestSupport.h"
-#include "core/CommandIds.h"
-#include "core/ViewCommandIds.h"
+#include "model/CommandIds.h"
+#include "model/ViewCommandIds.h"
 
 #include <QDialog>
 #include <QMdiArea>

@@ -9,10 +9,10 @@
 #include "CNefoeditView.h"
 #include "EditCommands.h"
 #include "QtTestSupport.h"
-#include "core/CommandIds.h"
-#include "core/PageSettingCodes.h"
-#include "core/ViewCommandIds.h"
 #include "document/NefoImage.h"
+#include "model/CommandIds.h"
+#include "model/PageSettingCodes.h"
+#include "model/ViewCommandIds.h"
 
 #include <QAction>
 #include <QFile>

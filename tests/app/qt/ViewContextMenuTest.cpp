@@ -10,9 +10,9 @@
 #include "DocumentCommands.h"
 #include "QtTestSupport.h"
 #include "SlideShow.h"
-#include "core/CommandIds.h"
-#include "core/ViewCommandIds.h"
 #include "document/NefoImage.h"
+#include "model/CommandIds.h"
+#include "model/ViewCommandIds.h"
 
 #include <QMdiArea>
 #include <QMenu>

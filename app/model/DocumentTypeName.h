@@ -1,7 +1,7 @@
-// The kind of document a conversion makes.
+// The label of a document type in the application.
 #pragma once
 
-enum class DocumentType { Color = 0, BlackAndWhite = 1, Photo = 2 };
+#include "driver/DocumentType.h"
 
 // The name shown for a document type ("Color Document", "Black && White",
 // "Photo"; the doubled ampersand is a literal one in a label).

@@ -1,4 +1,4 @@
-#include "core/DisplayPreferences.h"
+#include "model/DisplayPreferences.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/GammaScale.h"
+#include "model/GammaScale.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "DocumentType.h"
+#include "DocumentTypeName.h"
 
 const char* document_type_name(DocumentType type) {
   switch (type) {

@@ -5,7 +5,7 @@
 // dialog and at quit.
 #pragma once
 
-#include "core/PreferenceStore.h"
+#include "model/PreferenceStore.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 // Application state shared by the commands (user-interface thread only).
 #pragma once
 
-#include "DocumentType.h"
 #include "core/GString.h"
+#include "driver/DocumentType.h"
 #include "io/ByteStream.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "core/PreferencesDialogModel.h"
+#include "model/PreferencesDialogModel.h"
 
 #include <algorithm>
 #include <cmath>

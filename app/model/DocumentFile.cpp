@@ -19,6 +19,6 @@ GString list_document_chunks(const GP<DataPool>& pool) {
   GP<DataPoolByteStream> stream = new DataPoolByteStream(pool);
   const GString listing = describe_iff_tree(*stream);
   // A file without a single chunk ended before its first header.
-  if (listing.is_empty()) G_THROW("EOF");
+  if (listing.is_empty()) G_THROW_KIND(EndOfData, "EOF");
   return listing;
 }

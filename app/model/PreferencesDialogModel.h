@@ -3,7 +3,7 @@
 // OK stores and whether the views must be repainted.
 #pragma once
 
-#include "core/DisplayPreferences.h"
+#include "model/DisplayPreferences.h"
 
 class PreferencesDialogModel {
 public:
