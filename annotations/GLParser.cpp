@@ -13,7 +13,7 @@ namespace {
 // it into a message naming that list, and at the top level it ends parsing.
 class EndOfInput : public GException {
 public:
-  EndOfInput() : GException("EOF", G_FILE, __LINE__) {}
+  EndOfInput() : GException(GErrorKind::EndOfData, "EOF", G_FILE, __LINE__) {}
 };
 
 bool is_space(char c) {

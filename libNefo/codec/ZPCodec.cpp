@@ -165,7 +165,7 @@ void ZPCodec::refill() {
       byte = bytes[i];
     } else if (--eof_slack <= 0) {
       eof_slack = 0;
-      G_THROW("EOF");
+      G_THROW_KIND(EndOfData, "EOF");
     }
     bit_buffer = (bit_buffer << 8) | byte;
   }
@@ -280,7 +280,7 @@ void ZPCodec::output_bit(unsigned bit) {
     unsigned char byte = static_cast<unsigned char>(out_byte);
     out_byte = 0;
     out_count = 0;
-    if (stream.write(&byte, 1) != 1) G_THROW("ZPCodec write error");
+    if (stream.write(&byte, 1) != 1) G_THROW_KIND(InputOutput, "ZPCodec write error");
   }
 }
 

@@ -113,7 +113,7 @@ public:
   void empty() { resize(0, -1); }
 
   T& operator[](int n) {
-    if (n < lobound || n > hibound) G_THROW("Illegal GArray subscript");
+    if (n < lobound || n > hibound) G_THROW_KIND(Internal, "Illegal GArray subscript");
     return data[n - minlo];
   }
   const T& operator[](int n) const { return const_cast<GArray*>(this)->operator[](n); }
@@ -150,7 +150,7 @@ private:
   int lobound = 0, hibound = -1;
 
   int checked_index(const GPosition& pos) const {
-    if (pos.cont != this) G_THROW("Illegal GArray subscript");
+    if (pos.cont != this) G_THROW_KIND(Internal, "Illegal GArray subscript");
     return pos.index;
   }
   void destroy_range(int from, int to) {
@@ -307,7 +307,8 @@ private:
 
   GPosition at(Link* l) const { return l == &head ? GPosition() : GPosition(this, 0, l); }
   Node* checked_node(const GPosition& pos) {
-    if (pos.cont != this || !pos.node || pos.node == &head) G_THROW("Illegal GList subscript");
+    if (pos.cont != this || !pos.node || pos.node == &head)
+      G_THROW_KIND(Internal, "Illegal GList subscript");
     return static_cast<Node*>(static_cast<Link*>(pos.node));
   }
   void link_before(Link* where, Node* n) {
@@ -427,7 +428,7 @@ private:
   }
   static Node* node(const GPosition& pos) { return static_cast<Node*>(pos.node); }
   Node* checked_node(const GPosition& pos) {
-    if (pos.cont != this || !pos.node) G_THROW("Illegal GMap subscript");
+    if (pos.cont != this || !pos.node) G_THROW_KIND(Internal, "Illegal GMap subscript");
     return static_cast<Node*>(pos.node);
   }
   GPosition from_bucket(int b) const {

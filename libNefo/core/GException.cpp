@@ -36,13 +36,48 @@ struct NewHandlerInstaller {
   ~NewHandlerInstaller() { std::set_new_handler(previous_handler); }
 } new_handler_installer;
 
+GErrorKind kind_of_message(const char* m) {
+  if (m == GException::outofmemory) return GErrorKind::OutOfMemory;
+  if (m && std::strcmp(m, "STOP") == 0) return GErrorKind::Stopped;
+  if (m && std::strcmp(m, "EOF") == 0) return GErrorKind::EndOfData;
+  return GErrorKind::CorruptData;
+}
+
 } // namespace
 
-GException::GException(const char* m, const char* f, int l, const char* e) : line(l) {
+const char* g_error_kind_name(GErrorKind kind) {
+  switch (kind) {
+  case GErrorKind::Stopped:
+    return "stopped";
+  case GErrorKind::EndOfData:
+    return "end of data";
+  case GErrorKind::NotFound:
+    return "not found";
+  case GErrorKind::CorruptData:
+    return "corrupt data";
+  case GErrorKind::Unsupported:
+    return "unsupported";
+  case GErrorKind::OutOfMemory:
+    return "out of memory";
+  case GErrorKind::InputOutput:
+    return "input/output";
+  case GErrorKind::Internal:
+    return "internal";
+  }
+  return "internal";
+}
+
+GException::GException(const char* m, const char* f, int l, const char* e)
+    : line(l), error_kind(kind_of_message(m)) {
   copy_from(m, f, e);
 }
 
-GException::GException(const GException& other) : line(other.line) {
+GException::GException(GErrorKind k, const char* m, const char* f, int l, const char* e)
+    : line(l), error_kind(k) {
+  copy_from(m, f, e);
+}
+
+GException::GException(const GException& other) : line(other.line), error_kind(other.error_kind) {
   copy_from(other.message, other.file, other.extra);
 }
 
@@ -50,6 +85,7 @@ GException& GException::operator=(const GException& other) {
   if (this != &other) {
     release();
     line = other.line;
+    error_kind = other.error_kind;
     copy_from(other.message, other.file, other.extra);
   }
   return *this;
@@ -76,10 +112,6 @@ const char* GException::get_message() const {
   return message ? message : "Invalid exception";
 }
 
-bool GException::cmp_cause(const char* text) const {
-  return message && text && std::strstr(message, text) != nullptr;
-}
-
 void GException::perror(const char* text) const {
   std::fflush(nullptr);
   std::fprintf(stderr, "*** %s", get_message());
@@ -94,4 +126,5 @@ void GException::perror(const char* text) const {
   std::fprintf(stderr, "\n");
 }
 
-GOutOfMemory::GOutOfMemory(const char* f, int l) : GException(outofmemory, f, l) {}
+GOutOfMemory::GOutOfMemory(const char* f, int l)
+    : GException(GErrorKind::OutOfMemory, outofmemory, f, l) {}

@@ -3,13 +3,34 @@
 
 #include <new>
 
+// What went wrong, for callers that act on the cause (a stop asked for, data
+// that ended early, ...). The message stays the text shown to people.
+enum class GErrorKind : unsigned char {
+  Stopped,     // the caller asked the work to stop
+  EndOfData,   // the data ended before the structure they announce
+  NotFound,    // a file, page or named component does not exist
+  CorruptData, // the data break the format's rules
+  Unsupported, // valid data this build does not handle
+  OutOfMemory, // an allocation failed or was beyond the limits
+  InputOutput, // the system refused a read, write or open
+  Internal,    // a misuse of the library or a broken invariant
+};
+
+// The kind's name ("stopped", "end of data", ...), for reports.
+const char* g_error_kind_name(GErrorKind kind);
+
 class GException {
 public:
   // The shared static text that is never copied or freed, so that the
   // out-of-memory exception can be built when the heap is exhausted.
   static const char outofmemory[];
 
+  // Without a kind, the message decides: "STOP" is Stopped, "EOF" is
+  // EndOfData, the out-of-memory text is OutOfMemory, anything else is
+  // CorruptData (most throws are about the data being read).
   GException(const char* message = nullptr, const char* file = nullptr, int line = 0,
+             const char* extra = nullptr);
+  GException(GErrorKind kind, const char* message, const char* file = nullptr, int line = 0,
              const char* extra = nullptr);
   GException(const GException& other);
   GException& operator=(const GException& other);
@@ -21,9 +42,8 @@ public:
   const char* get_extra() const { return extra; }
   int get_line() const { return line; }
 
-  // True when the message contains `text` (the decoding threads use this to
-  // recognise "STOP" and "EOF").
-  bool cmp_cause(const char* text) const;
+  GErrorKind kind() const { return error_kind; }
+  bool is(GErrorKind k) const { return error_kind == k; }
 
   // Writes the report to standard error (see the .cpp for the format).
   void perror(const char* text = nullptr) const;
@@ -33,6 +53,7 @@ private:
   char* file = nullptr;
   char* extra = nullptr;
   int line = 0;
+  GErrorKind error_kind = GErrorKind::CorruptData;
   void copy_from(const char* m, const char* f, const char* e);
   void release();
 };
@@ -55,3 +76,5 @@ consteval const char* g_file_base(const char* path) {
 
 #define G_FILE g_file_base(__FILE__)
 #define G_THROW(msg) throw GException((msg), G_FILE, __LINE__)
+// Throws with a kind: G_THROW_KIND(NotFound, "...").
+#define G_THROW_KIND(kind, msg) throw GException(GErrorKind::kind, (msg), G_FILE, __LINE__)

@@ -50,7 +50,7 @@ void GBSTranslator::examine() {
     G_THROW("Failed to guess the name of the first NEFO page in this document.");
   } catch (const GException& ex) {
     // A main stream that ends early leaves what was found so far.
-    if (!ex.cmp_cause("EOF")) throw;
+    if (!ex.is(GErrorKind::EndOfData)) throw;
   }
 }
 
@@ -84,7 +84,7 @@ GP<DataPoolByteStream> GBSTranslator::get_stream(const GURL& u) {
   if (is_in_bundle(u)) {
     GString name = url_to_name(u);
     GP<NefmDir0::File> file = dir.get_file(name);
-    if (!file) G_THROW("File '" + name + "' is not in this Nefm document.");
+    if (!file) G_THROW_KIND(NotFound, "File '" + name + "' is not in this Nefm document.");
     if (file->offset < 0 || file->size < 0 ||
         static_cast<long long>(file->offset) + file->size > 0x7fffffffLL)
       G_THROW("Corrupted NEFM file (Directory entry outside the data)");
@@ -96,7 +96,7 @@ GP<DataPoolByteStream> GBSTranslator::get_stream(const GURL& u) {
     struct stat info;
     // Only regular files are read (never a device, pipe or folder).
     if (::stat(path, &info) == 0 && !S_ISREG(info.st_mode))
-      G_THROW("Failed to open file '" + path + "': not a regular file.");
+      G_THROW_KIND(InputOutput, "Failed to open file '" + path + "': not a regular file.");
     StdioByteStream file(path, "rb");
     GP<DataPool> local = new DataPool();
     char buffer[16384];

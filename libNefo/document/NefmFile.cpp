@@ -19,7 +19,7 @@ void read_exactly(ByteStream& stream, char* buffer, int n) {
   while (done < n) {
     int piece = n - done < 65536 ? n - done : 65536;
     int got = stream.readall(buffer + done, piece);
-    if (got < piece) G_THROW("EOF");
+    if (got < piece) G_THROW_KIND(EndOfData, "EOF");
     done += got;
   }
 }
@@ -27,7 +27,7 @@ void read_exactly(ByteStream& stream, char* buffer, int n) {
 GP<GCArray> read_block(ByteStream& stream, int offset, int size, int prefix) {
   g_check_allocation(static_cast<long long>(size) + prefix);
   GP<GCArray> array = new GCArray(size + prefix);
-  if (stream.seek(offset, 0) != offset) G_THROW("EOF");
+  if (stream.seek(offset, 0) != offset) G_THROW_KIND(EndOfData, "EOF");
   read_exactly(stream, array->data() + prefix, size);
   return array;
 }
@@ -70,7 +70,7 @@ void NefmFile::add_file(const GString& name, const GP<GCArray>& data, int pos, i
 GP<GCArray> NefmFile::get_file(const GString& name) const {
   for (GPosition p = files.firstpos(); p; ++p)
     if (files[p]->name == name) return files[p]->data;
-  G_THROW("Can't find file with name '" + name + "' in Nefm file.");
+  G_THROW_KIND(NotFound, "Can't find file with name '" + name + "' in Nefm file.");
 }
 
 void NefmFile::set_file(const GString& name, const GP<GCArray>& data) {
@@ -80,7 +80,7 @@ void NefmFile::set_file(const GString& name, const GP<GCArray>& data) {
       dir = nullptr;
       return;
     }
-  G_THROW("Can't find file with name '" + name + "' in Nefm file.");
+  G_THROW_KIND(NotFound, "Can't find file with name '" + name + "' in Nefm file.");
 }
 
 GP<NefmDir0> NefmFile::get_dir() {

@@ -39,7 +39,7 @@ NefoDecoder::Step NefoDecoder::step(NefoImage& image) {
     iff = std::make_unique<IFFByteStream>(data);
     GString id;
     iff->get_chunk(id);
-    if (iff->depth() == 0) G_THROW("EOF");
+    if (iff->depth() == 0) G_THROW_KIND(EndOfData, "EOF");
     GString mime;
     if (id == "FORM:NEFO" || id == "FORM:NEFI")
       mime = "image/nefo";
@@ -157,7 +157,7 @@ void NefoDecoder::decode_info(NefoImage& image, int size, Step& st) {
 }
 
 NefoDecoder::Step NefoDecoder::page_step(NefoImage& image) {
-  if (!iff) G_THROW("Nefo decoder: internal error");
+  if (!iff) G_THROW_KIND(Internal, "Nefo decoder: internal error");
   Step st;
   GString id;
   int size = iff->get_chunk(id);
@@ -289,7 +289,7 @@ void NefoDecoder::refine(NefoImage& image, const GP<IWPixmap>& bg, bool first,
 }
 
 NefoDecoder::Step NefoDecoder::image_step(NefoImage& image) {
-  if (!iff) G_THROW("Nefo decoder: internal error");
+  if (!iff) G_THROW_KIND(Internal, "Nefo decoder: internal error");
   Step st;
   GString id;
   int size = iff->get_chunk(id);

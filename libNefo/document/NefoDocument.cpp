@@ -141,7 +141,9 @@ void NefoDocument::request_data(const GURL& url, bool for_include, const GP<Nefo
       GCriticalSectionLock guard(&lock);
       files.del(url);
     }
-    if (!(for_include && ex.cmp_cause("ailed to open file"))) {
+    // An include that cannot be opened is reported and the page goes on.
+    const bool unopened = ex.is(GErrorKind::NotFound) || ex.is(GErrorKind::InputOutput);
+    if (!(for_include && unopened)) {
       file->data_unavailable();
       throw;
     }
@@ -238,7 +240,7 @@ GP<GCArray> NefoDocument::get_document_data(bool with_annotations) {
   if (!with_annotations) {
     int size = pool->get_size();
     GP<GCArray> bytes = new GCArray(size);
-    if (whole.readall(bytes->data(), size) != size) G_THROW("EOF");
+    if (whole.readall(bytes->data(), size) != size) G_THROW_KIND(EndOfData, "EOF");
     return bytes;
   }
   GP<NefmFile> bundle = new NefmFile();

@@ -2,6 +2,40 @@
 // file's data, decodes files on threads of their own and reports to the
 // attached receivers. Documents are made with create() and kept by a
 // process-wide clean-up registry until nobody else holds them.
+//
+// Ownership
+// - The clean-up registry and the callers own a NefoDocument (GP). cleanup()
+//   destroys a document that only the registry holds, never on a decoding
+//   thread; the destructor stops every decoding and waits for the threads.
+// - The document owns its NefoFiles through `files` (URL -> GP). A file
+//   owns its includes (GP in `includes`) and knows its parents by plain
+//   pointer (a parent outlives the files it includes while it holds them).
+// - A file owns its NefoImage (GP); the image points back at the file
+//   through `owner_file` without owning it. Callers may keep an image after
+//   the file is released: it stays valid, only no longer decoded.
+// - A file's decoding thread holds the file (`keepalive`, taken by the
+//   thread) until decode() returns, and the document counts the thread
+//   (thread_started/thread_ended) so the document outlives it.
+// - Receivers (NefoDocInterface) are not owned: the port and the receiver
+//   registries let either side go first.
+// - release_unused_pages() drops a page file that nobody but the map and the
+//   pass itself reference (reference counts of file and image, no parents,
+//   no running decoding, no edited annotations).
+//
+// Locks (what each guards) and the order in which they may be taken
+// - Registry lock (process-wide): the registry list. Taken alone.
+// - NefoDocument::lock: `files`. May be held while taking a file's
+//   state_mutex, includes_lock or parents_lock (never the other way).
+// - NefoDocument::navdir_lock: `navdir`. Taken alone.
+// - NefoDocument::threads_mutex: the thread count. Taken alone.
+// - NefoFile::state_mutex: flags, data, decode stream, image, keepalive,
+//   last error. Never held while calling into the document or receivers.
+// - NefoFile::includes_lock, then a child's parents_lock (add_include).
+// - NefoImage::lock: the image's layers and texts; a leaf (no other lock is
+//   taken while it is held).
+// - DataPool: data_lock before readers_lock; leaves under all the above.
+// - NefoDocPort::lock and the receiver registry: taken while reporting, with
+//   no lock of the document or its files held.
 #pragma once
 
 #include "core/GCArray.h"
@@ -54,6 +88,12 @@ public:
   // Stops every decoding; with `wait`, returns once they all ended.
   void stop(bool wait);
 
+  // The clean-up pass: destroys documents nobody holds (never on a decoding
+  // thread) and releases decoded pages nobody uses.
+  static void cleanup();
+
+private:
+  friend class NefoFile;
   // Reports of the files and of the page decoder.
   void notify_chunk_description(const char* text, NefoFile* file);
   void notify_chunk_decoded(const char* chunk_id, NefoFile* file);
@@ -66,11 +106,6 @@ public:
   void thread_started();
   void thread_ended();
 
-  // The clean-up pass: destroys documents nobody holds (never on a decoding
-  // thread) and releases decoded pages nobody uses.
-  static void cleanup();
-
-private:
   NefoDocument(const GURL& url, const GP<DataPool>& pool);
   void request_data(const GURL& url, bool for_include, const GP<NefoFile>& file);
   GP<NefoFile> check_file(NefoFile* file);

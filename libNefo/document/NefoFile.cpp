@@ -54,6 +54,11 @@ bool NefoFile::has_data() {
   return data != nullptr;
 }
 
+GException NefoFile::get_decode_error() {
+  std::lock_guard<std::mutex> guard(state_mutex);
+  return last_error;
+}
+
 bool NefoFile::was_stopped() {
   std::lock_guard<std::mutex> guard(state_mutex);
   return stopped_last;
@@ -252,6 +257,7 @@ void NefoFile::decode() {
     stream = decode_stream;
   }
   bool failed = false, stopped = false;
+  GException error;
   try {
     {
       NefoDecoder decoder(*stream, this);
@@ -260,23 +266,32 @@ void NefoFile::decode() {
     wait_for_includes(*target);
   } catch (const GException& ex) {
     failed = true;
+    error = ex;
+  } catch (const std::exception& ex) {
+    // Not one of ours (a standard container's length error, say): it fails
+    // the page like any other error and is reported with its own text.
+    failed = true;
+    error = GException(GErrorKind::Internal, ex.what(), G_FILE, __LINE__);
+  }
+  if (failed) {
     // A stop asked for is not a failure of the page (an include that
-    // failed also ends the decoding with "STOP", but is one).
-    stopped = ex.cmp_cause("STOP") && (get_flags() & STOP_REQUESTED);
+    // failed also ends the decoding with "STOP", but is one). Data that
+    // end early are the normal state of a page still arriving: they are
+    // kept as the page's error but not reported.
+    stopped = error.is(GErrorKind::Stopped) && (get_flags() & STOP_REQUESTED);
     try {
-      if (ex.cmp_cause("STOP"))
+      if (error.is(GErrorKind::Stopped))
         document->notify_chunk_description(url.get_string() + " STOPPED", this);
-      else if (!ex.cmp_cause("EOF"))
-        document->notify_error(ex.get_message(), this);
+      else if (!error.is(GErrorKind::EndOfData))
+        document->notify_error(error.get_message(), this);
     } catch (...) {
     }
-  } catch (const std::exception&) {
-    failed = true;
   }
   {
     std::lock_guard<std::mutex> guard(state_mutex);
     flags &= ~DECODING;
     stopped_last = stopped;
+    last_error = error;
     if (failed)
       flags |= DECODE_FAILED;
     else
@@ -295,7 +310,7 @@ void NefoFile::decode() {
 // include order.
 void NefoFile::wait_for_includes(NefoImage& target) {
   for (;;) {
-    if (get_flags() & STOP_REQUESTED) G_THROW("STOP");
+    if (get_flags() & STOP_REQUESTED) G_THROW_KIND(Stopped, "STOP");
     GP<NefoFile> pending;
     {
       GCriticalSectionLock guard(&includes_lock);
@@ -309,15 +324,15 @@ void NefoFile::wait_for_includes(NefoImage& target) {
     if (!(pending->get_flags() & (DECODING | DECODE_THREAD))) {
       document->request_decode(pending->get_url(), this);
       int f = pending->get_flags();
-      if (!(f & (DECODING | DECODE_THREAD)) && !(f & DECODE_OK)) G_THROW("STOP");
+      if (!(f & (DECODING | DECODE_THREAD)) && !(f & DECODE_OK)) G_THROW_KIND(Stopped, "STOP");
     }
     pending->wait_for_idle();
-    if (pending->get_flags() & DECODE_FAILED) G_THROW("STOP");
+    if (pending->get_flags() & DECODE_FAILED) G_THROW_KIND(Stopped, "STOP");
   }
   GList<GP<NefoFile>> list = get_includes();
   for (GPosition pos = list.firstpos(); pos; ++pos) {
     int f = list[pos]->get_flags();
-    if ((f & DECODE_FAILED) || !(f & DECODE_OK)) G_THROW("STOP");
+    if ((f & DECODE_FAILED) || !(f & DECODE_OK)) G_THROW_KIND(Stopped, "STOP");
   }
   for (GPosition pos = list.firstpos(); pos; ++pos) target.merge(list[pos]->get_image());
 }
@@ -358,7 +373,7 @@ GP<GCArray> NefoFile::get_data(bool with_annotations) {
   }
   GP<GCArray> bytes = new GCArray(length);
   int got = source->readall(bytes->data(), length);
-  if (got < length) G_THROW("EOF");
+  if (got < length) G_THROW_KIND(EndOfData, "EOF");
   return bytes;
 }
 

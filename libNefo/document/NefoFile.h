@@ -60,6 +60,16 @@ public:
   // not been preloaded yet.").
   GP<GCArray> get_data(bool with_annotations);
 
+  // What ended the last decoding when it failed (a default GException when
+  // it did not).
+  GException get_decode_error();
+  // The last decoding ended because it was stopped.
+  bool was_stopped();
+  // True on a thread that decodes a file.
+  static bool on_decoding_thread();
+
+private:
+  friend class NefoDocument;
   // Used by the document.
   // A decoding is wanted: returns true when the file is decoded already;
   // sets `ask_data` when its data must be asked for.
@@ -69,12 +79,7 @@ public:
   void set_data(const GP<DataPoolByteStream>& stream);
   // Nobody can supply the data: a wanted decoding fails.
   void data_unavailable();
-  // The last decoding ended because it was stopped.
-  bool was_stopped();
-  // True on a thread that decodes a file.
-  static bool on_decoding_thread();
 
-private:
   // Decoder callbacks.
   bool has_document() const override { return document != nullptr; }
   void decoder_redisplay() override;
@@ -99,6 +104,7 @@ private:
   std::condition_variable state_changed;
   int flags = 0;
   bool stopped_last = false;
+  GException last_error;
   GP<DataPoolByteStream> data;
   GP<DataPoolByteStream> decode_stream;
   GP<NefoImage> image;

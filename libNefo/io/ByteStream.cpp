@@ -12,10 +12,11 @@ int ByteStream::seek(int offset, int whence) {
   else if (whence == 1)
     target = static_cast<long long>(pos) + offset;
   else if (whence == 2)
-    G_THROW("Seek mode SEEK_END is not supported by this ByteStream");
+    G_THROW_KIND(Unsupported, "Seek mode SEEK_END is not supported by this ByteStream");
   else
     G_THROW("Illegal argument in ByteStream::seek");
-  if (target < pos) G_THROW("Seeking backwards is not supported by this ByteStream");
+  if (target < pos)
+    G_THROW_KIND(Unsupported, "Seeking backwards is not supported by this ByteStream");
   char scratch[512];
   long long p = pos;
   while (p < target) {
@@ -23,8 +24,9 @@ int ByteStream::seek(int offset, int whence) {
     int got = read(scratch, want);
     p += got;
     if (tell() != p)
-      G_THROW("Seeking is not supported by this ByteStream (tell returns strange results)");
-    if (got == 0) G_THROW("EOF");
+      G_THROW_KIND(Unsupported,
+                   "Seeking is not supported by this ByteStream (tell returns strange results)");
+    if (got == 0) G_THROW_KIND(EndOfData, "EOF");
   }
   return static_cast<int>(p);
 }
@@ -57,12 +59,12 @@ void write_be(ByteStream& s, unsigned v, int nbytes) {
   unsigned char bytes[4];
   for (int i = 0; i < nbytes; ++i)
     bytes[i] = static_cast<unsigned char>(v >> (8 * (nbytes - 1 - i)));
-  if (s.writall(bytes, nbytes) != nbytes) G_THROW(std::strerror(errno));
+  if (s.writall(bytes, nbytes) != nbytes) G_THROW_KIND(InputOutput, std::strerror(errno));
 }
 
 unsigned read_be(ByteStream& s, int nbytes) {
   unsigned char bytes[4];
-  if (s.readall(bytes, nbytes) != nbytes) G_THROW("EOF");
+  if (s.readall(bytes, nbytes) != nbytes) G_THROW_KIND(EndOfData, "EOF");
   unsigned v = 0;
   for (int i = 0; i < nbytes; ++i) v = (v << 8) | bytes[i];
   return v;

@@ -126,7 +126,8 @@ int DataPool::get_data(void* buffer, int offset, int n, const void* owner,
     // once and nothing is lost.
     try {
       for (;;) {
-        if (reader->stopped.load() || (stop_flag && stop_flag->load())) G_THROW("STOP");
+        if (reader->stopped.load() || (stop_flag && stop_flag->load()))
+          G_THROW_KIND(Stopped, "STOP");
         if (arrived(offset) || eof.load()) break;
         reader->event.wait();
       }

@@ -14,7 +14,7 @@ DataPoolByteStream::DataPoolByteStream(const GP<DataPool>& pool, int start, int 
 DataPoolByteStream::~DataPoolByteStream() noexcept = default;
 
 void DataPoolByteStream::check_stopped() const {
-  if (stopped.load()) G_THROW("STOP");
+  if (stopped.load()) G_THROW_KIND(Stopped, "STOP");
 }
 
 void DataPoolByteStream::update_length() {

@@ -245,7 +245,7 @@ void GIFFManager::load_chunk(IFFByteStream& iff, const GP<GIFFNode>& node) {
         size_t piece = std::min<size_t>(65536, static_cast<size_t>(size) - have);
         bytes.resize(have + piece);
         int got = iff.readall(bytes.data() + have, static_cast<int>(piece));
-        if (got < static_cast<int>(piece)) G_THROW("EOF");
+        if (got < static_cast<int>(piece)) G_THROW_KIND(EndOfData, "EOF");
         have += piece;
       }
       if (size > 0) {

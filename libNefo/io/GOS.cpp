@@ -86,7 +86,7 @@ GString GOS::current_dir() {
   char buffer[PATH_MAX + 1];
   if (!::getcwd(buffer, sizeof(buffer))) {
     if (errno == ERANGE) G_THROW(too_long);
-    G_THROW(std::strerror(errno));
+    G_THROW_KIND(InputOutput, std::strerror(errno));
   }
   return GString(buffer);
 }

@@ -47,8 +47,8 @@ void IFFByteStream::skip_to_resume() {
   } catch (const GException& e) {
     // The headers promised data up to resume_at: a stream that cannot get
     // there ended early. Stop requests and memory failures stay as they are.
-    if (e.cmp_cause("STOP") || e.get_message() == GException::outofmemory) throw;
-    G_THROW("EOF");
+    if (e.is(GErrorKind::Stopped) || e.is(GErrorKind::OutOfMemory)) throw;
+    G_THROW_KIND(EndOfData, "EOF");
   }
   position = resume_at;
 }
@@ -80,9 +80,9 @@ int IFFByteStream::get_chunk(GString& chunk_id, int* raw_offset, int* raw_size) 
     resume_at = position;
     if (got == 0) {
       if (!parent) return 0;
-      G_THROW("EOF");
+      G_THROW_KIND(EndOfData, "EOF");
     }
-    if (got < 4) G_THROW("EOF");
+    if (got < 4) G_THROW_KIND(EndOfData, "EOF");
     if (std::memcmp(id, magic, 4) != 0) break;
   }
   if (parent && position + 4 > parent->data_end)
@@ -91,7 +91,7 @@ int IFFByteStream::get_chunk(GString& chunk_id, int* raw_offset, int* raw_size) 
   int got = stream.readall(size_bytes, 4);
   position += got;
   resume_at = position;
-  if (got < 4) G_THROW("EOF");
+  if (got < 4) G_THROW_KIND(EndOfData, "EOF");
   long long size = (static_cast<long long>(size_bytes[0]) << 24) | (size_bytes[1] << 16) |
                    (size_bytes[2] << 8) | size_bytes[3];
   // Sizes are checked in 64 bits: a chunk never reaches beyond its parent,
@@ -107,7 +107,7 @@ int IFFByteStream::get_chunk(GString& chunk_id, int* raw_offset, int* raw_size) 
       G_THROW("Corrupted IFF file (EndOfChunk while reading composite chunk header)");
     got = stream.readall(secondary, 4);
     position += got;
-    if (got < 4) G_THROW("EOF");
+    if (got < 4) G_THROW_KIND(EndOfData, "EOF");
     if (check_id(secondary) != 0) G_THROW("Corrupted IFF file (Illegal secondary chunk id)");
   }
   if (depth() >= max_depth) G_THROW("Corrupted IFF file (Chunks nested more than 32 levels deep)");
@@ -189,7 +189,7 @@ int IFFByteStream::read(void* buffer, int n) {
   skip_to_resume();
   const Frame& frame = frames.back();
   if (frame.data_end < position)
-    G_THROW("IFFByteStream (internal error) offset beyond chunk boundary");
+    G_THROW_KIND(Internal, "IFFByteStream (internal error) offset beyond chunk boundary");
   long long left = frame.data_end - position;
   if (n <= 0 || left == 0) return 0;
   int got = stream.read(buffer, n < left ? n : static_cast<int>(left));

@@ -24,7 +24,7 @@ void walk(IFFByteStream& iff, GList<IFFChunkInfo>& chunks, long long length) {
     if (iff.is_composite())
       walk(iff, chunks, length);
     else if (length >= 0 && iff.chunk_data_end() > length)
-      G_THROW("EOF");
+      G_THROW_KIND(EndOfData, "EOF");
     iff.close_chunk();
   }
 }
@@ -40,7 +40,7 @@ void list_iff_chunks(ByteStream& stream, GList<IFFChunkInfo>& chunks) {
       size = stream.tell();
     } catch (const GException& e) {
       // Some seekable streams cannot seek from their end (yet).
-      if (e.cmp_cause("STOP")) throw;
+      if (e.is(GErrorKind::Stopped)) throw;
     }
     stream.seek(start, 0);
   }

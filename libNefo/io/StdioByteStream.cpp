@@ -64,7 +64,8 @@ StdioByteStream::StdioByteStream(const char* path, const char* mode) {
   if (!file) {
     int error = errno;
     GString message = GString("Failed to open file '") + path + "':\n" + std::strerror(error);
-    G_THROW(message.c_str());
+    if (error == ENOENT || error == ENOTDIR) G_THROW_KIND(NotFound, message.c_str());
+    G_THROW_KIND(InputOutput, message.c_str());
   }
 }
 

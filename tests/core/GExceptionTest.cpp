@@ -55,7 +55,43 @@ TEST(GException, CopiesItsTextsAndKeepsTheOutOfMemoryText) {
   EXPECT_EQ(copy.get_line(), 3);
   GException oom(GException::outofmemory);
   EXPECT_EQ(oom.get_message(), GException::outofmemory);
-  EXPECT_TRUE(GException("Corrupted: EOF reached").cmp_cause("EOF"));
+}
+
+TEST(GException, KindComesFromTheThrowOrTheBareMessage) {
+  struct Case {
+    GException ex;
+    GErrorKind kind;
+  } cases[] = {
+      {GException("STOP"), GErrorKind::Stopped},
+      {GException("EOF"), GErrorKind::EndOfData},
+      {GException(GException::outofmemory), GErrorKind::OutOfMemory},
+      // Only the bare texts say anything: a message that mentions them is
+      // about the data.
+      {GException("Corrupted: EOF reached"), GErrorKind::CorruptData},
+      {GException("STOPPED"), GErrorKind::CorruptData},
+      {GException(), GErrorKind::CorruptData},
+      {GException(GErrorKind::NotFound, "EOF"), GErrorKind::NotFound},
+      {GOutOfMemory("f", 1), GErrorKind::OutOfMemory},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.ex.kind(), c.kind) << c.ex.get_message();
+    GException copy = c.ex;
+    EXPECT_EQ(copy.kind(), c.kind);
+    GException assigned;
+    assigned = c.ex;
+    EXPECT_EQ(assigned.kind(), c.kind);
+  }
+}
+
+TEST(GException, ThrowWithKindKeepsMessageAndPlace) {
+  try {
+    G_THROW_KIND(Unsupported, "no such mode");
+  } catch (const GException& ex) {
+    EXPECT_TRUE(ex.is(GErrorKind::Unsupported));
+    EXPECT_STREQ(ex.get_message(), "no such mode");
+    EXPECT_STREQ(ex.get_file(), "GExceptionTest.cpp");
+    EXPECT_STREQ(g_error_kind_name(ex.kind()), "unsupported");
+  }
 }
 
 TEST(GException, ThrowMacroRecordsFileAndLine) {

@@ -24,6 +24,17 @@ std::string message_of(const std::function<void()>& f) {
   return "(no exception)";
 }
 
+// The kind of the exception `f` throws; Internal when it throws none.
+GErrorKind kind_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const GException& ex) {
+    return ex.kind();
+  }
+  ADD_FAILURE() << "no exception";
+  return GErrorKind::Internal;
+}
+
 unsigned be32(const std::string& s, size_t at) {
   return (static_cast<unsigned char>(s[at]) << 24) | (static_cast<unsigned char>(s[at + 1]) << 16) |
          (static_cast<unsigned char>(s[at + 2]) << 8) | static_cast<unsigned char>(s[at + 3]);
@@ -238,10 +249,12 @@ TEST(GBSTranslator, ReadsLocalFilesButNotFolders) {
   ASSERT_TRUE(s);
   char buf[16];
   EXPECT_EQ(s->readall(buf, 16), 7);
-  EXPECT_NE(message_of([&] { tr.get_stream(url.base() + "sub"); }).find("ailed to open file"),
-            std::string::npos);
-  EXPECT_NE(message_of([&] { tr.get_stream(url.base() + "missing"); }).find("ailed to open file"),
-            std::string::npos);
+  // A folder is refused by the system's rules, a missing file is not found:
+  // the document reports both for an include and goes on.
+  EXPECT_EQ(kind_of([&] { tr.get_stream(url.base() + "sub"); }), GErrorKind::InputOutput);
+  EXPECT_EQ(kind_of([&] { tr.get_stream(url.base() + "missing"); }), GErrorKind::NotFound);
+  EXPECT_EQ(message_of([&] { tr.get_stream(url.base() + "sub"); }),
+            "Failed to open file '" + (dir / "sub").string() + "': not a regular file.");
   std::filesystem::remove_all(dir);
 }
 

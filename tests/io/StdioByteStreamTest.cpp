@@ -84,6 +84,28 @@ TEST_F(StdioByteStreamTest, OpenFailures) {
             "Failed to open file '" + missing + "':\nNo such file or directory");
 }
 
+TEST_F(StdioByteStreamTest, OpenFailuresSayWhetherTheFileIsMissing) {
+  std::ofstream(path("plain")) << "x";
+  struct Case {
+    std::string path;
+    const char* mode;
+    GErrorKind kind;
+  } cases[] = {
+      {path("missing"), "rb", GErrorKind::NotFound},
+      {path("plain") + "/below", "rb", GErrorKind::NotFound}, // a file is not a folder
+      {path("no-folder") + "/new", "wb", GErrorKind::NotFound},
+      {dir + "/" + std::string(300, 'n'), "rb", GErrorKind::InputOutput}, // name too long
+  };
+  for (const Case& c : cases) {
+    try {
+      StdioByteStream s(c.path.c_str(), c.mode);
+      ADD_FAILURE() << c.path << " opened";
+    } catch (const GException& ex) {
+      EXPECT_EQ(ex.kind(), c.kind) << ex.get_message();
+    }
+  }
+}
+
 TEST(StdioByteStreamModes, ModeLettersAndStandardStreams) {
   struct Case {
     const char* path;

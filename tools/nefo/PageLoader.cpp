@@ -29,9 +29,11 @@ GP<NefoImage> PageLoader::load(int page, std::string& error) {
   std::unique_lock<std::mutex> guard(mutex);
   changed.wait(guard, [&] { return decoded.count(page) || failed.count(page); });
   if (decoded.count(page)) return image;
-  // Data that end early are not reported by the threads: their message is
-  // "EOF".
-  error = first_error.empty() ? "EOF" : first_error;
+  error = first_error;
+  // Data that end early are kept by the page's file, not reported.
+  if (error.empty())
+    if (GP<NefoFile> file = doc->get_file(doc->page_to_url(page)))
+      error = file->get_decode_error().get_message();
   return nullptr;
 }
 
