@@ -5,11 +5,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 std::atomic<Reporter> installed_reporter{nullptr};
 std::atomic<ProgressFunction> installed_progress{nullptr};
+thread_local GErrorKind last_kind = GErrorKind::Internal;
 } // namespace
+
+GErrorKind last_reported_kind() {
+  return last_kind;
+}
 
 Reporter set_reporter(Reporter reporter) {
   return installed_reporter.exchange(reporter);
@@ -21,6 +27,9 @@ ProgressFunction set_progress_function(ProgressFunction progress) {
 
 void report(const char* message, const char* source, int line) {
   if (!message) message = "";
+  last_kind = message == GException::outofmemory || std::string_view(message) == "Out of memory"
+                  ? GErrorKind::OutOfMemory
+                  : GErrorKind::Internal;
   if (Reporter reporter = installed_reporter.load()) {
     reporter(message, source ? source : "", line);
     return;
@@ -30,6 +39,7 @@ void report(const char* message, const char* source, int line) {
 
 void report(const GException& error) {
   report(error.get_message(), error.get_file(), error.get_line());
+  last_kind = error.kind();
 }
 
 void report_progress(const char* text, int percent, void* window) {

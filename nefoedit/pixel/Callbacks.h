@@ -19,5 +19,9 @@ ProgressFunction set_progress_function(ProgressFunction progress);
 // standard error (the library never ends the process).
 void report(const char* message, const char* source, int line);
 void report(const GException& error);
+// The kind of the last error reported on this thread (Internal for a bare
+// message, which has none).
+enum class GErrorKind : unsigned char;
+GErrorKind last_reported_kind();
 // Calls the installed progress function, if any; percent is clamped to 0..100.
 void report_progress(const char* text, int percent, void* window);

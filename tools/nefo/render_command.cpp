@@ -2,7 +2,9 @@
 #include "commands.h"
 
 #include "ImageWriter.h"
-#include "PageLoader.h"
+#include "core/GException.h"
+#include "image/GRect.h"
+#include "nefo/Document.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 void render_usage() {
   std::printf("usage: nefo render FILE -o OUT.png|OUT.ppm|OUT.pgm|OUT.pbm [options]\n\n"
@@ -131,173 +134,96 @@ std::string parse(int argc, char** argv, Options& o) {
   return "";
 }
 
-// Row y of the output (0 = top) from a pixmap, as RGB or as gray.
-void pixmap_row(const GPixmap& pm, int y, bool gray, unsigned char* out) {
-  const GPixel* row = pm[pm.rows() - 1 - y];
-  for (int x = 0; x < pm.columns(); ++x) {
-    if (gray) {
-      *out++ = static_cast<unsigned char>((row[x].r * 77 + row[x].g * 151 + row[x].b * 28) >> 8);
-    } else {
-      *out++ = row[x].r;
-      *out++ = row[x].g;
-      *out++ = row[x].b;
-    }
-  }
-}
-
-// The output sample of each gray count of a bitmap. Raw counts go out as
-// they are (overlapping shapes may count more than the levels); the gray
-// image saturates at black.
-struct BitmapSamples {
-  BitmapSamples(const GBitmap& bm, bool raw) {
-    levels = bm.get_grays() - 1;
-    if (levels < 1) levels = 1;
-    for (int count = 0; count < 256; ++count) {
-      int v = count > levels ? levels : count;
-      sample[count] = raw ? static_cast<unsigned char>(count)
-                          : static_cast<unsigned char>(255 - (v * 255 + levels / 2) / levels);
-    }
-  }
-  int levels;
-  unsigned char sample[256];
-};
-
-void bitmap_row(const GBitmap& bm, int y, const BitmapSamples& table, int channels,
-                unsigned char* out) {
-  const unsigned char* row = bm[bm.rows() - 1 - y];
-  for (int x = 0; x < bm.columns(); ++x) {
-    unsigned char s = table.sample[row[x]];
-    for (int c = 0; c < channels; ++c) *out++ = s;
-  }
-}
-
-// What one request gives: a pixmap, or a bitmap, or nothing.
-struct Layers {
-  GP<GPixmap> pm;
-  GP<GBitmap> bm;
-};
-
-// The page's area to render, in the request's coordinates.
-GRect whole_area(const NefoImage& image, const Options& o) {
-  if (o.has_all) return o.has_rect ? o.rect : o.all;
-  if (o.has_rect) return o.rect;
-  const int k = o.subsample;
-  return GRect(0, 0, static_cast<int>((image.get_width() + k - 1LL) / k),
-               static_cast<int>((image.get_height() + k - 1LL) / k));
-}
-
-Layers render_rect(const NefoImage& image, const Options& o, const std::string& what,
-                   const GRect& rect) {
-  Layers out;
+// The request of the options: --rect and --all are y upward from the bottom
+// row, the request counts from the top of the reduced or scaled page.
+nefo::RenderRequest request_of(const Options& o, int page_width, int page_height) {
+  nefo::RenderRequest r;
+  const std::string what = !o.layer.empty() ? o.layer : o.mode;
+  r.mode = what == "bitmap" || what == "bw" ? nefo::DisplayMode::black_and_white
+           : what == "bg"                   ? nefo::DisplayMode::background
+           : what == "fg"                   ? nefo::DisplayMode::foreground
+                                            : nefo::DisplayMode::color;
+  r.mask_when_no_color = o.layer.empty();
+  r.gamma = o.gamma;
+  r.format = o.raw_gray ? nefo::PixelFormat::mask_counts : nefo::PixelFormat::rgb;
+  int height;
+  GRect rect = o.rect;
   if (o.has_all) {
-    if (what == "pixmap") out.pm = image.get_pixmap(rect, o.all, o.gamma);
-    if (what == "bg") out.pm = image.get_bg_pixmap(rect, o.all, o.gamma);
-    if (what == "fg") out.pm = image.get_fg_pixmap(rect, o.all, o.gamma);
-    if (what == "bitmap" || (!out.pm && o.layer.empty() && o.mode == "color"))
-      out.bm = image.get_bitmap(rect, o.all, o.align);
+    r.width = o.all.width();
+    r.height = height = o.all.height();
+    rect.translate(-o.all.xmin, -o.all.ymin);
+    if (!o.has_rect) rect = GRect(0, 0, r.width, r.height);
   } else {
-    const int k = o.subsample;
-    if (what == "pixmap") out.pm = image.get_pixmap(rect, k, o.gamma);
-    if (what == "bg") out.pm = image.get_bg_pixmap(rect, k, o.gamma);
-    if (what == "fg") out.pm = image.get_fg_pixmap(rect, k, o.gamma);
-    if (what == "bitmap" || (!out.pm && o.layer.empty() && o.mode == "color"))
-      out.bm = image.get_bitmap(rect, k, o.align);
+    r.reduction = o.subsample;
+    height = static_cast<int>((page_height + o.subsample - 1LL) / o.subsample);
+    if (!o.has_rect)
+      rect = GRect(0, 0, static_cast<int>((page_width + o.subsample - 1LL) / o.subsample), height);
   }
-  return out;
+  r.rect = nefo::Rect{rect.xmin, height - rect.ymax, rect.width(), rect.height()};
+  return r;
 }
 
-// The rendered area row by row from the top, one band in memory at a time
-// (the whole area is a single band unless --band-pixels is given).
-class BandedRender {
-public:
-  BandedRender(const NefoImage& image, const Options& o, std::string what)
-      : image(image), options(o), what(std::move(what)), area(whole_area(image, o)) {
-    const long long pixels = o.band_pixels ? o.band_pixels : 0;
-    band_rows = pixels ? static_cast<int>(std::max<long long>(1, pixels / std::max(1, width())))
-                       : std::max(1, height());
-    load_band(0);
+// Writes the render top row first, one band of rows in memory at a time.
+// The library's bands give exactly the rows of a single render; with
+// --band-pixels each band is rendered on its own, as the viewer paints.
+int write_render(nefo::Document& doc, int page, const Options& o, nefo::RenderRequest request) {
+  const std::string format = image_format_of(o.out);
+  nefo::PageSize size;
+  if (nefo::Error e = doc.render_size(page, request, size)) {
+    nefo_error(e.message.c_str());
+    return 1;
   }
-  int width() const { return area.width(); }
-  int height() const { return area.height(); }
-  bool empty() const { return !current.pm && !current.bm; }
-  // The layers of the first band decide the output format.
-  bool is_pixmap() const { return first_is_pixmap; }
-  const GBitmap* first_bitmap() const { return first_bm.get(); }
-
-  // The band holding row y (0 = top) and the row's number in it, counted
-  // from the band's top; the band is rendered when first needed.
-  Layers row(int y, int& band_row) {
-    if (y < band_top || y >= band_top + band_height) load_band(y - y % band_rows);
-    if (empty()) throw std::runtime_error("a band of the page has nothing to render");
-    band_row = y - band_top;
-    return current;
+  if (size.nothing) {
+    std::fprintf(stderr, "nothing to render\n");
+    return 3;
   }
-
-private:
-  const NefoImage& image;
-  const Options& options;
-  std::string what;
-  GRect area;
-  int band_rows = 1;
+  const bool gray_out = size.from_mask ? format != "ppm" : format == "pgm" || format == "pbm";
+  if (!o.raw_gray) request.format = gray_out ? nefo::PixelFormat::gray : nefo::PixelFormat::rgb;
+  const int channels = request.format == nefo::PixelFormat::rgb ? 3 : 1;
+  const int maxval = o.raw_gray && size.from_mask ? size.mask_levels : 255;
+  const int width = size.width, height = size.height;
+  const size_t row_bytes = static_cast<size_t>(width) * channels;
+  int band_rows = size.band_rows;
+  if (o.band_pixels)
+    band_rows = static_cast<int>(std::max<long long>(1, o.band_pixels / std::max(1, width)));
+  band_rows = std::max(1, std::min(band_rows, height));
+  std::vector<unsigned char> band;
   int band_top = 0, band_height = 0;
-  Layers current;
-  bool first_is_pixmap = false;
-  GP<GBitmap> first_bm;
-
-  void load_band(int top) {
-    const int bottom = std::min(height(), top + band_rows);
-    const GRect rect(area.xmin, area.ymax - bottom, area.width(), bottom - top);
-    current = render_rect(image, options, what, rect);
-    if (top == 0) {
-      first_is_pixmap = current.pm != nullptr;
-      first_bm = current.bm;
-    }
-    band_top = top;
-    band_height = bottom - top;
-  }
-};
-
-void write_render(const std::string& path, BandedRender& render, bool raw) {
-  std::string format = image_format_of(path);
-  const bool pixmap = render.is_pixmap();
-  int channels = pixmap ? (format == "pgm" || format == "pbm" ? 1 : 3) : (format == "ppm" ? 3 : 1);
-  int width = render.width();
-  int height = render.height();
-  int maxval = 255;
-  std::unique_ptr<BitmapSamples> table;
-  if (!pixmap) {
-    table = std::make_unique<BitmapSamples>(*render.first_bitmap(), raw);
-    if (raw) maxval = table->levels;
-  }
   auto fill = [&](int y, unsigned char* out) {
-    int band_row = 0;
-    Layers band = render.row(y, band_row);
-    if (band.pm) {
-      pixmap_row(*band.pm, band_row, channels == 1, out);
-    } else if (table) {
-      bitmap_row(*band.bm, band_row, *table, channels, out);
-    } else {
-      // A band may fall back to the bitmap even when the first did not.
-      bitmap_row(*band.bm, band_row, BitmapSamples(*band.bm, raw), channels, out);
+    if (y < band_top || y >= band_top + band_height) {
+      band_top = y - y % band_rows;
+      band_height = std::min(band_rows, height - band_top);
+      band.resize(row_bytes * band_height);
+      nefo::Error e;
+      if (o.band_pixels) {
+        nefo::RenderRequest own = request;
+        own.rect = nefo::Rect{request.rect->x, request.rect->y + band_top, width, band_height};
+        e = doc.render(page, own, band.data(), row_bytes);
+      } else {
+        e = doc.render_rows(page, request, band_top, band_height, band.data(), row_bytes);
+      }
+      if (e)
+        throw std::runtime_error(e.kind == nefo::ErrorKind::not_found
+                                     ? "a band of the page has nothing to render"
+                                     : e.message);
     }
+    std::memcpy(out, band.data() + row_bytes * (y - band_top), row_bytes);
   };
   if (format == "pbm") {
-    write_pbm_rows(path, width, height, fill);
-    return;
+    write_pbm_rows(o.out, width, height, fill);
+  } else if (format != "png") {
+    write_pnm_rows(o.out, width, height, channels, maxval, fill);
+  } else {
+    RasterImage img;
+    img.width = width;
+    img.height = height;
+    img.channels = channels;
+    img.maxval = maxval;
+    img.samples.resize(row_bytes * height);
+    for (int y = 0; y < height; ++y) fill(y, img.samples.data() + row_bytes * y);
+    write_image(o.out, img);
   }
-  if (format != "png") {
-    write_pnm_rows(path, width, height, channels, maxval, fill);
-    return;
-  }
-  RasterImage img;
-  img.width = width;
-  img.height = height;
-  img.channels = channels;
-  img.maxval = maxval;
-  size_t row_bytes = static_cast<size_t>(width) * channels;
-  img.samples.resize(row_bytes * height);
-  for (int y = 0; y < height; ++y) fill(y, img.samples.data() + row_bytes * y);
-  write_image(path, img);
+  return 0;
 }
 
 } // namespace
@@ -320,28 +246,26 @@ int render_command(int argc, char** argv) {
     return 2;
   }
   try {
-    PageLoader loader(o.file);
-    GP<NefoDocument> doc = loader.document();
-    if (o.page > loader.page_count()) {
-      nefo_error(("the document has " + std::to_string(doc->get_pages_num()) + " page(s)").c_str());
-      return 2;
-    }
-    std::string error;
-    GP<NefoImage> image = loader.load(o.page - 1, error);
-    if (!image) {
-      nefo_error(error.c_str());
+    std::unique_ptr<nefo::Document> doc;
+    if (nefo::Error e = nefo::Document::open(o.file, doc)) {
+      nefo_error(e.message.c_str());
       return 1;
     }
-    std::string what = !o.layer.empty()    ? o.layer
-                       : o.mode == "color" ? "pixmap"
-                       : o.mode == "bw"    ? "bitmap"
-                                           : o.mode;
-    BandedRender render(*image, o, what);
-    if (render.empty()) {
-      std::fprintf(stderr, "nothing to render\n");
-      return 3;
+    int pages = 0;
+    if (nefo::Error e = doc->page_count(pages)) {
+      nefo_error(e.message.c_str());
+      return 1;
     }
-    write_render(o.out, render, o.raw_gray);
+    if (o.page > pages) {
+      nefo_error(("the document has " + std::to_string(pages) + " page(s)").c_str());
+      return 2;
+    }
+    nefo::PageInfo info;
+    if (nefo::Error e = doc->info(o.page - 1, info)) {
+      nefo_error(e.message.c_str());
+      return 1;
+    }
+    return write_render(*doc, o.page - 1, o, request_of(o, info.width, info.height));
   } catch (const GException& ex) {
     nefo_error(ex.get_message());
     return 1;

@@ -1,0 +1,85 @@
+#include "nefo/Encode.h"
+
+#include "core/GException.h"
+#include "driver/ConversionDriver.h"
+#include "io/MemoryByteStream.h"
+#include "io/StdioByteStream.h"
+#include "pixel/Callbacks.h"
+
+namespace nefo {
+
+namespace {
+
+thread_local std::string* first_message = nullptr;
+
+void capture(const char* message, const char*, int) {
+  if (first_message && first_message->empty()) *first_message = message;
+}
+
+ErrorKind kind_of(GErrorKind kind) {
+  switch (kind) {
+  case GErrorKind::Stopped:
+    return ErrorKind::stopped;
+  case GErrorKind::EndOfData:
+    return ErrorKind::end_of_data;
+  case GErrorKind::NotFound:
+    return ErrorKind::not_found;
+  case GErrorKind::CorruptData:
+    return ErrorKind::corrupt_data;
+  case GErrorKind::Unsupported:
+    return ErrorKind::unsupported;
+  case GErrorKind::OutOfMemory:
+    return ErrorKind::out_of_memory;
+  case GErrorKind::InputOutput:
+    return ErrorKind::input_output;
+  case GErrorKind::Internal:
+    return ErrorKind::internal;
+  }
+  return ErrorKind::internal;
+}
+
+} // namespace
+
+Error encode_image(const std::string& image_path, const EncodeOptions& options,
+                   std::vector<uint8_t>& nefo) {
+  if (options.page < 1) return {ErrorKind::bad_argument, "Pages count from 1"};
+  if (options.quality < 20 || options.quality > 100)
+    return {ErrorKind::bad_argument, "Image quality must be 20 to 100"};
+  try {
+    StdioByteStream readable(image_path.c_str(), "rb"); // its error names the file
+  } catch (const GException& ex) {
+    return {kind_of(ex.kind()), ex.get_message()};
+  }
+  ConversionSettings settings;
+  const DocumentType type = options.kind == DocumentKind::black_and_white
+                                ? DocumentType::BlackAndWhite
+                                : DocumentType::Photo;
+  settings.bw_flags = options.lossless ? 1 : 0;
+  settings.photo.quality = options.quality;
+  if (options.dpi > 0) {
+    settings.bw_dpi = options.dpi;
+    if (type == DocumentType::Photo) {
+      settings.automatic_resolution = false;
+      settings.color_mask.document_dpi = options.dpi;
+    }
+  }
+  std::string message;
+  first_message = &message;
+  const Reporter previous = set_reporter(capture);
+  MemoryByteStream out;
+  bool ok = false;
+  try {
+    ok = convert_file(image_path.c_str(), out, type, settings, options.page);
+  } catch (const GException& ex) {
+    report(ex);
+  }
+  set_reporter(previous);
+  first_message = nullptr;
+  if (!ok) return {kind_of(last_reported_kind()), message.empty() ? "Conversion failed" : message};
+  GP<GCArray> data = out.get_data();
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data->data());
+  nefo.assign(bytes, bytes + data->size());
+  return {};
+}
+
+} // namespace nefo
