@@ -2,7 +2,7 @@
 #   cmake -DROOT=<source tree> -P cmake/LayerCheck.cmake
 #
 # Each entry of LAYERS is "folder:allowed,names": the headers of a file under
-# `folder` may come from its own folder or from the include folders named
+# `folder` may come from its own folders or from the include folders named
 # (the first component of the include line: "core/GString.h" is "core").
 # A bare name that is not beside the including file counts as "annotations"
 # when that folder holds it (the annotation layer exports its folder flat).
@@ -20,6 +20,7 @@ set(LAYERS
     "libNefo/api:${libnefo},api,nefo"
     "nefoedit:${compression},nefo"
     "annotations:${libnefo}"
+    "editor:${libnefo},annotations"
     "include/nefo:nefo"
     "app/model:${compression},annotations,model")
 
@@ -49,6 +50,9 @@ foreach(entry ${LAYERS})
         continue()
       elseif(header MATCHES "/")
         string(REGEX REPLACE "/.*" "" layer "${header}")
+        if(IS_DIRECTORY ${ROOT}/${folder}/${layer})
+          continue() # a folder of the layer's own
+        endif()
       elseif(EXISTS ${ROOT}/annotations/${header})
         set(layer annotations)
       else()
