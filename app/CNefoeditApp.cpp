@@ -7,6 +7,7 @@
 #include "CNefoeditView.h"
 #include "DocumentCommands.h"
 #include "EditCommands.h"
+#include "FileContent.h"
 #include "HelpWindow.h"
 #include "PreferencesCommand.h"
 #include "SettingsPreferenceStore.h"
@@ -26,6 +27,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMessageBox>
 #include <QPainter>
@@ -158,7 +160,13 @@ void CNefoeditApp::show_error(const QString& text, const QString& details) {
   QMessageBox box(QMessageBox::Critical, "Nefo Error", text, QMessageBox::Ok, owner);
   box.setObjectName("nefo_error");
   box.setInformativeText(details);
+  widen_details(box);
   box.exec();
+}
+
+void widen_details(QMessageBox& box) {
+  if (auto* details = box.findChild<QLabel*>("qt_msgbox_informativelabel"))
+    details->setMinimumWidth(details->fontMetrics().averageCharWidth() * 60);
 }
 
 void show_error(const QString& text, const QString& details) {
@@ -262,6 +270,12 @@ bool CNefoeditApp::open_file_dialog(QString& path, int initial_filter, int& chos
 }
 
 bool CNefoeditApp::convert_file(const QString& path) {
+  if (file_content(path) == failure_text::Content::Other) {
+    show_error(failure_text::kNotADocumentOrImage,
+               QString::fromStdString(
+                   failure_text::file_line(QDir::toNativeSeparators(path).toStdString())));
+    return false;
+  }
   QMessageBox box(QMessageBox::Information, "Orvex",
                   QString("Converting images into Nefo documents is not available yet:\n%1")
                       .arg(QDir::toNativeSeparators(path)),

@@ -73,6 +73,9 @@ private:
   void save_recent_files() const;
 };
 
+// Gives a message box's details room for a file path on one line.
+void widen_details(class QMessageBox& box);
+
 // The common error report of the running application (standard error when
 // there is none).
 void show_error(const QString& text, const QString& details = QString());

@@ -66,9 +66,12 @@ bool CNefoeditDoc::OnOpenDocument(const QString& path) {
     model->attach(receiver.get());
     has_file = true;
     set_current_image(model->get_page(0));
-    // The first page may have decoded before the receiver knew it.
-    if (NefoFile* owner = image ? image->owner_file.load() : nullptr)
+    // The first page may have decoded, or failed, before the receiver knew
+    // it; a failure is reported once the window exists.
+    if (NefoFile* owner = image ? image->owner_file.load() : nullptr) {
       if (owner->get_flags() & NefoFile::DECODE_OK) page_decoded(0, image);
+      report_early_failure(0);
+    }
     emit layout_changed();
     return true;
   } catch (const GException& e) {
@@ -116,6 +119,7 @@ void CNefoeditDoc::go_to_page(int number) {
   emit state_changed();
   NefoFile* owner = image ? image->owner_file.load() : nullptr;
   if (owner && (owner->get_flags() & NefoFile::DECODE_OK)) page_decoded(number - 1, image);
+  report_early_failure(number - 1);
 }
 
 void CNefoeditDoc::page_decoded(int number, const GP<NefoImage>& decoded) {
@@ -133,9 +137,19 @@ void CNefoeditDoc::page_decoded(int number, const GP<NefoImage>& decoded) {
   emit page_loaded(current);
 }
 
-void CNefoeditDoc::page_failed(int number, const GP<NefoImage>& failed, const QString& reason) {
-  if (!model || failed != image) return;
+void CNefoeditDoc::report_early_failure(int number) {
+  NefoFile* owner = image ? image->owner_file.load() : nullptr;
+  if (!owner || !(owner->get_flags() & NefoFile::DECODE_FAILED) || owner->was_stopped()) return;
+  QMetaObject::invokeMethod(
+      this, [this, number, shown = image] { page_failed(number, shown); }, Qt::QueuedConnection);
+}
+
+void CNefoeditDoc::page_failed(int number, const GP<NefoImage>& failed) {
+  if (!model || failed != image || failure_reported == image) return;
+  failure_reported = image;
   emit page_load_failed(number + 1);
+  NefoFile* owner = image->owner_file.load();
+  const QString reason = owner ? receiver->failure_reason(owner->get_url()) : QString();
   QMessageBox box(QMessageBox::Critical, "Error",
                   QString("Failed to decode page %1").arg(number + 1), QMessageBox::Ok,
                   dialog_owner());
@@ -145,6 +159,7 @@ void CNefoeditDoc::page_failed(int number, const GP<NefoImage>& failed, const QS
                             QDir::toNativeSeparators(path_name).toStdString());
   box.setInformativeText((reason.isEmpty() ? QString() : reason + "\n") +
                          QString::fromStdString(details));
+  widen_details(box);
   box.exec();
   // A document whose first page never showed has nothing to keep open.
   if (!shown_a_page) emit open_failed();

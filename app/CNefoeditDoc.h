@@ -75,8 +75,7 @@ public:
 
   // The user-interface halves of the model's reports.
   void page_decoded(int page, const GP<NefoImage>& decoded);
-  // `reason` is the library's, empty when it gave none.
-  void page_failed(int page, const GP<NefoImage>& failed, const QString& reason);
+  void page_failed(int page, const GP<NefoImage>& failed);
   void page_progress(const GP<NefoImage>& decoding);
 
 signals:
@@ -105,6 +104,8 @@ private:
   bool has_file = false;
   // A page was shown since the document opened.
   bool shown_a_page = false;
+  // The page whose failure was reported (each failure is reported once).
+  GP<NefoImage> failure_reported;
   int pages = 1;
   int current = 1;
   GP<NefoImage> image;
@@ -122,4 +123,7 @@ private:
   void store_annotations();
   void reset_history();
   void set_current_image(const GP<NefoImage>& next);
+  // A page that failed before the receiver knew it was shown is reported
+  // from the event loop.
+  void report_early_failure(int page);
 };

@@ -32,7 +32,8 @@ bool DocReceiver::is_current_include(const GURL& url) {
 bool DocReceiver::notify_error(const char* message, const GURL& url) {
   {
     std::lock_guard<std::mutex> guard(lock);
-    last_error = message ? message : "";
+    latest_error = message ? message : "";
+    errors[static_cast<const char*>(url.get_string())] = latest_error;
   }
   return is_current_include(url);
 }
@@ -44,6 +45,13 @@ bool DocReceiver::notify_status(const char*, const GURL& url) {
 bool DocReceiver::notify_redisplay(const GURL&) {
   post_progress();
   return false;
+}
+
+QString DocReceiver::failure_reason(const GURL& url) {
+  std::lock_guard<std::mutex> guard(lock);
+  const auto own = errors.find(static_cast<const char*>(url.get_string()));
+  const GString& reason = own != errors.end() ? own->second : latest_error;
+  return QString::fromUtf8(static_cast<const char*>(reason));
 }
 
 GP<NefoImage> DocReceiver::current_page() {
@@ -65,16 +73,10 @@ void DocReceiver::notify_page_decoded(int number) {
 void DocReceiver::notify_page_failed(int number) {
   QPointer<CNefoeditDoc> target = owner;
   GP<NefoImage> shown = current_page();
-  QString reason;
-  {
-    std::lock_guard<std::mutex> guard(lock);
-    reason = QString::fromUtf8(static_cast<const char*>(last_error));
-    last_error = GString();
-  }
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
-      [target, number, shown, reason] {
-        if (target) target->page_failed(number, shown, reason);
+      [target, number, shown] {
+        if (target) target->page_failed(number, shown);
       },
       Qt::QueuedConnection);
 }

@@ -9,9 +9,12 @@
 #include "document/NefoDocument.h"
 
 #include <QPointer>
+#include <QString>
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <string>
 
 class CNefoeditDoc;
 
@@ -21,6 +24,9 @@ public:
 
   // User-interface thread: the model and the page now shown.
   void set_current(NefoDocument* model, const GP<NefoImage>& page);
+  // Why the file at `url` failed: the model's error for it, else the latest
+  // error reported; empty when there was none.
+  QString failure_reason(const GURL& url);
 
   bool request_data(const GURL& url) override;
   bool notify_error(const char* message, const GURL& url) override;
@@ -37,8 +43,10 @@ private:
   NefoDocument* model = nullptr;
   GP<NefoImage> page;
   GURL page_url;
-  // The last error the model reported, handed on with the next page failure.
-  GString last_error;
+  // The errors the model reported, by file URL, and the latest one (a page
+  // that fails because an include failed has no error of its own).
+  std::map<std::string, GString> errors;
+  GString latest_error;
   // One progress report waits in the queue at most.
   std::atomic<bool> progress_posted{false};
 

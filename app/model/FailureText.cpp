@@ -27,7 +27,11 @@ std::string details(const std::string& reason, Content content, const std::strin
   std::string text = content_sentence(content);
   if (text.empty()) text = explanation(reason);
   if (!text.empty()) text += "\n\n";
-  return text + "File: " + path;
+  return text + file_line(path);
+}
+
+std::string file_line(const std::string& path) {
+  return "File: " + path;
 }
 
 } // namespace failure_text

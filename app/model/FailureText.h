@@ -22,6 +22,9 @@ std::string content_sentence(Content content);
 // path.
 std::string details(const std::string& reason, Content content, const std::string& path);
 
+// The line that names the file: "File: " and the path.
+std::string file_line(const std::string& path);
+
 // The text of the error about a file that is neither.
 inline constexpr char kNotADocumentOrImage[] =
     "The file is neither a Nefo document nor an image that can be converted.";
