@@ -14,6 +14,7 @@
 #include "SlideShow.h"
 #include "ToolbarIcons.h"
 #include "WindowArrangement.h"
+#include "WindowReport.h"
 #include "io/MemoryByteStream.h"
 #include "model/CommandIds.h"
 #include "model/OpenCommand.h"
@@ -105,6 +106,7 @@ bool CNefoeditApp::InitInstance(const QStringList& arguments) {
   // Where the user left it, maximised or not; restoring keeps it on a screen.
   main->restoreGeometry(program_settings().value(kWindowGeometryKey).toByteArray());
   main->show();
+  start_window_report(main);
   connect(main, &CMainFrame::closing, this,
           [this] { program_settings().setValue(kWindowGeometryKey, main->saveGeometry()); });
   return true;

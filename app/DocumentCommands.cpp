@@ -92,7 +92,11 @@ DocumentCommands::DocumentCommands(CMainFrame* main)
   // The pointer tools: panning is the one there is so far.
   add(cmd::PanMode, "&Pan");
   action(cmd::PanMode)->setCheckable(true);
-  for (const ModeCommand& m : kModes) action(m.id)->setCheckable(true);
+  for (const ModeCommand& m : kModes) {
+    action(m.id)->setCheckable(true);
+    // The style draws a checked item's icon instead of its check mark.
+    action(m.id)->setIconVisibleInMenu(false);
+  }
   for (const ZoomCommand& z : kZooms) action(z.id)->setCheckable(true);
 
   auto make_menu = [&](const char* title, std::initializer_list<int> ids) {

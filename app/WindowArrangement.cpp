@@ -23,16 +23,17 @@ QRect to_qrect(const WindowRect& r) {
 
 void arrangement::show_new_window(QMdiArea* area, QMdiSubWindow* window, QMdiSubWindow* previous) {
   const QSize room = area->viewport()->size();
-  if (!previous || previous->isMaximized()) {
+  const QRect g = previous ? previous->normalGeometry() : QRect();
+  const WindowRect active{g.x(), g.y(), g.width(), g.height()};
+  const bool beside = previous && !previous->isMinimized() && g.isValid();
+  // Also a maximised window gets its place for when it is restored (and
+  // when another window is maximised over it).
+  window->setGeometry(to_qrect(placement::next_to(beside ? &active : nullptr, room.width(),
+                                                  room.height(), title_step(window))));
+  if (!previous || previous->isMaximized())
     window->showMaximized();
-  } else {
-    const QRect g = previous->geometry();
-    const WindowRect active{g.x(), g.y(), g.width(), g.height()};
-    const WindowRect* from = previous->isMinimized() ? nullptr : &active;
-    window->setGeometry(
-        to_qrect(placement::next_to(from, room.width(), room.height(), title_step(window))));
+  else
     window->show();
-  }
   area->setActiveSubWindow(window);
 }
 

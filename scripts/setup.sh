@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package Orvex needs to build, test and run.
-# Does nothing when everything is already present.
+# Installs every Debian package Orvex needs to build, test and run, and the
+# packages named as arguments. Does nothing when everything is present.
 set -euo pipefail
 
 packages=(
@@ -12,6 +12,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth
 )
+# Scripts that need more (the real-window check) name their packages.
+packages+=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

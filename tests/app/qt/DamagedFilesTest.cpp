@@ -6,7 +6,7 @@
 #include "CMainFrame.h"
 #include "CNefoeditApp.h"
 #include "QtTestSupport.h"
-#include "core/CommandIds.h"
+#include "model/CommandIds.h"
 
 #include <QDir>
 #include <QFileDialog>

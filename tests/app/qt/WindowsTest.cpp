@@ -8,8 +8,8 @@
 #include "CNefoeditDoc.h"
 #include "CNefoeditView.h"
 #include "QtTestSupport.h"
-#include "core/CommandIds.h"
-#include "core/ViewCommandIds.h"
+#include "model/CommandIds.h"
+#include "model/ViewCommandIds.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
