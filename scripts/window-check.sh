@@ -29,7 +29,7 @@ fi
 
 orvex=$2
 shots=$3
-shared=${ORVEX_SHARED_DIR:-$repo/../shared}
+shared=$(realpath "${ORVEX_SHARED_DIR:-$repo/../shared}")
 first=$shared/conformance/bench/compound300.nefo
 second=$shared/conformance/bench/text300.nefo
 damaged=$shared/conformance/err_dup_info.nefo
@@ -107,9 +107,13 @@ grep -q '^window .* maximized ' "$report" || fail "the first document window is 
 # The second document through File > Open.
 open_file() {
   xdotool key --window "$win" ctrl+o
-  xdotool search --sync --onlyvisible --name '^Open$' >/dev/null
+  local dialog
+  dialog=$(xdotool search --sync --onlyvisible --name '^Open$' | head -1)
+  # The dialog lists its folder first; typed too fast, keys get lost.
+  sleep 1.5
+  xdotool windowactivate --sync "$dialog"
+  xdotool type --delay 40 "$1"
   sleep 0.5
-  xdotool type --delay 5 "$1"
   xdotool key Return
 }
 open_file "$second"
