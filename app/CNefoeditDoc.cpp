@@ -178,7 +178,17 @@ QString CNefoeditDoc::build_annotation_text() const {
   settings.mode = page_codes::mode_to_annotation(startup_mode);
   settings.align_h = page_codes::align_h_to_annotation(align_h);
   settings.align_v = page_codes::align_v_to_annotation(align_v);
-  return from_gstring(::build_annotation_text(image->get_annotation(), settings, areas));
+  GList<GP<MapArea>> list;
+  for (GPosition pos = areas.firstpos(); pos; ++pos) list.append(areas[pos]->map_area());
+  return from_gstring(::build_annotation_text(image->get_annotation(), settings, list));
+}
+
+bool CNefoeditDoc::has_link(const GP<HLinkObject>& link) const {
+  return link && areas.contains(link);
+}
+
+void CNefoeditDoc::remove_link(const GP<HLinkObject>& link) {
+  if (GPosition pos = areas.contains(link)) areas.del(pos);
 }
 
 void CNefoeditDoc::read_annotations(bool refresh, bool relayout, bool reset_views) {
@@ -204,7 +214,9 @@ void CNefoeditDoc::read_annotations(bool refresh, bool relayout, bool reset_view
   startup_mode = page_codes::mode_from_annotation(settings.mode, page_codes::kModeDefault);
   align_h = page_codes::align_h_from_annotation(settings.align_h, align_h);
   align_v = page_codes::align_v_from_annotation(settings.align_v, align_v);
-  areas = read;
+  areas.empty();
+  for (GPosition pos = read.firstpos(); pos; ++pos)
+    if (GP<HLinkObject> link = HLinkObject::create(read[pos])) areas.append(link);
   if (!loaded) {
     loaded = true;
     loaded_text = build_annotation_text();

@@ -4,7 +4,7 @@
 // receiver, which posts the reports to the user-interface thread.
 #pragma once
 
-#include "MapArea.h"
+#include "HLinkObject.h"
 #include "UndoRedo.h"
 #include "core/GContainer.h"
 #include "core/GSmartPointer.h"
@@ -64,7 +64,11 @@ public:
   int startup_mode;
   int align_h = 5;
   int align_v = 5;
-  GList<GP<MapArea>>& map_areas() { return areas; }
+  // The current page's hyperlinks, in drawing order.
+  GList<GP<HLinkObject>>& links() { return areas; }
+  bool has_link(const GP<HLinkObject>& link) const;
+  // Removes `link` from the list (nothing when it is not there).
+  void remove_link(const GP<HLinkObject>& link);
 
   QString build_annotation_text() const;
   void read_annotations(bool refresh, bool relayout, bool reset_views);
@@ -111,7 +115,7 @@ private:
   GP<NefoImage> image;
   GP<NefoDocument> model;
   GP<DataPool> pool;
-  GList<GP<MapArea>> areas;
+  GList<GP<HLinkObject>> areas;
   UndoRedo edits;
   // The current page's annotations were read (and may be written back); the
   // text built right after reading tells whether they changed since.

@@ -4,6 +4,7 @@
 #include "CNefoeditDoc.h"
 #include "ScreenImage.h"
 #include "ViewContextMenu.h"
+#include "ViewEditor.h"
 #include "document/NefoImage.h"
 #include "model/DisplayPreferences.h"
 #include "model/PageNavigation.h"
@@ -38,8 +39,11 @@ LayoutRect intersect(const LayoutRect& a, const LayoutRect& b) {
 
 CNefoeditView::CNefoeditView(CNefoeditDoc* document, QWidget* parent)
     : QWidget(parent), doc(document), hbar(new QScrollBar(Qt::Horizontal, this)),
-      vbar(new QScrollBar(Qt::Vertical, this)), progress_timer(new QTimer(this)) {
+      vbar(new QScrollBar(Qt::Vertical, this)), progress_timer(new QTimer(this)),
+      links(new ViewEditor(this)) {
   setObjectName("page_view");
+  // Hovering over hyperlinks shows their handles' cursors.
+  setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
   hbar->hide();
@@ -60,6 +64,7 @@ CNefoeditView::CNefoeditView(CNefoeditDoc* document, QWidget* parent)
   show_pan_cursor();
   connect(doc, &CNefoeditDoc::page_changed, this, [this] {
     pan.reset();
+    links->reset();
     show_pan_cursor();
     layout.laid_out = false;
     layout.page = {};
@@ -255,8 +260,7 @@ void CNefoeditView::paint_page(QPainter& painter, const LayoutRect& area) {
   }
 }
 
-void CNefoeditView::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
+void CNefoeditView::paint_area(QPainter& painter, const QRect& r) {
   const LayoutRect& c = layout.client;
   const LayoutRect& p = layout.page;
   const QColor margin = colour_of(doc->background);
@@ -276,9 +280,28 @@ void CNefoeditView::paintEvent(QPaintEvent* event) {
   if (layout.hbar && layout.vbar)
     painter.fillRect(QRect(c.right, c.bottom, width() - c.right, height() - c.bottom),
                      palette().window());
-  const QRect r = event->rect();
   paint_page(painter, {r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-  // Hyperlinks are drawn over the page here once they can be edited.
+}
+
+void CNefoeditView::paintEvent(QPaintEvent* event) {
+  // Each part of the region is painted into an image first: the page, then
+  // the hyperlinks drawn over the page's pixels.
+  const double ratio = devicePixelRatioF();
+  QPainter widget(this);
+  for (const QRect& r : event->region()) {
+    QImage image(static_cast<int>(std::lround(r.width() * ratio)),
+                 static_cast<int>(std::lround(r.height() * ratio)), QImage::Format_RGB32);
+    if (image.isNull()) continue;
+    image.setDevicePixelRatio(ratio);
+    {
+      QPainter painter(&image);
+      painter.translate(-r.topLeft());
+      painter.setClipRect(r);
+      paint_area(painter, r);
+    }
+    links->paint(image, r);
+    widget.drawImage(r.topLeft(), image);
+  }
 }
 
 void CNefoeditView::resizeEvent(QResizeEvent*) {
@@ -333,10 +356,27 @@ void CNefoeditView::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+bool CNefoeditView::pointer_operation_in_progress() const {
+  return pan.active() || links->busy();
+}
+
+void CNefoeditView::set_pointer_tool(int next) {
+  if (next < Rectangle || next > Pan || next == tool) return;
+  tool = next;
+  pan.reset();
+  links->tool_changed();
+  if (tool == Pan) show_pan_cursor();
+  emit view_state_changed();
+}
+
 void CNefoeditView::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton && !(event->buttons() & Qt::LeftButton) &&
       !pointer_operation_in_progress()) {
     ViewContextMenu::popup(this, event->globalPosition().toPoint());
+    event->accept();
+    return;
+  }
+  if (tool != Pan && links->press(event)) {
     event->accept();
     return;
   }
@@ -350,6 +390,10 @@ void CNefoeditView::mousePressEvent(QMouseEvent* event) {
 }
 
 void CNefoeditView::mouseMoveEvent(QMouseEvent* event) {
+  if (tool != Pan && links->move(event)) {
+    event->accept();
+    return;
+  }
   if (pan.active()) {
     const PanTool::Scroll s = pan.move(qRound(event->position().x()), qRound(event->position().y()),
                                        event->buttons() & Qt::LeftButton);
@@ -359,7 +403,21 @@ void CNefoeditView::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
 }
 
+void CNefoeditView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A double click closes a polygon being drawn; anywhere else it is a
+  // press.
+  if (tool == Polygon && links->double_click(event)) {
+    event->accept();
+    return;
+  }
+  mousePressEvent(event);
+}
+
 void CNefoeditView::mouseReleaseEvent(QMouseEvent* event) {
+  if (tool != Pan && links->release(event)) {
+    event->accept();
+    return;
+  }
   if (event->button() == Qt::LeftButton && pan.active()) {
     pan.release();
     show_pan_cursor();

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 class CNefoeditDoc;
+class ViewEditor;
 class QScrollBar;
 class QTimer;
 
@@ -39,11 +40,14 @@ public:
   // Hooks for the pointer tools: a shape tool keeps the slide show from
   // starting, a pointer operation in progress keeps the context menu away.
   bool shape_tool_selected() const { return tool >= Rectangle && tool <= Polygon; }
-  bool pointer_operation_in_progress() const { return pan.active(); }
+  bool pointer_operation_in_progress() const;
 
   // Pointer tools, as the toolbar numbers them; a new view pans.
   enum Tool { Rectangle = 1, Oval = 2, Polygon = 3, Edit = 4, Pan = 5 };
   int pointer_tool() const { return tool; }
+  void set_pointer_tool(int tool);
+  // The hyperlink editing of this view.
+  ViewEditor* editor() const { return links; }
 
 signals:
   void view_state_changed();
@@ -55,6 +59,7 @@ protected:
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -70,10 +75,12 @@ private:
   int wheel_zoom_rest = 0;
   int tool = Pan;
   PanTool pan;
+  ViewEditor* links;
 
   LayoutInput layout_input() const;
   void update_scroll_bars();
   void paint_page(class QPainter& painter, const LayoutRect& area);
+  void paint_area(class QPainter& painter, const QRect& area);
   void scroll_bar_moved();
   void scroll_bar_action(QScrollBar* bar, int action);
   void page_key(nav::Command command);

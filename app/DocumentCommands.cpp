@@ -7,6 +7,7 @@
 #include "CNefoeditView.h"
 #include "CPageInfoDlg.h"
 #include "SlideShow.h"
+#include "ViewEditor.h"
 #include "model/CommandIds.h"
 #include "model/PageNavigation.h"
 #include "model/ViewCommandIds.h"
@@ -39,6 +40,15 @@ constexpr ZoomCommand kZooms[] = {
 struct ModeCommand {
   int id, mode;
 };
+struct ToolCommand {
+  int id, tool;
+  const char* text;
+};
+constexpr ToolCommand kTools[] = {{cmd::HyperlinkRect, CNefoeditView::Rectangle, "&Rectangle"},
+                                  {cmd::HyperlinkOval, CNefoeditView::Oval, "&Oval"},
+                                  {cmd::HyperlinkPolygon, CNefoeditView::Polygon, "P&olygon"},
+                                  {cmd::EditMode, CNefoeditView::Edit, "&Edit Mode"},
+                                  {cmd::PanMode, CNefoeditView::Pan, "&Pan"}};
 constexpr ModeCommand kModes[] = {{cmd::ModeColor, CNefoeditView::Color},
                                   {cmd::ModeBlackAndWhite, CNefoeditView::BlackAndWhite},
                                   {cmd::ModeBackground, CNefoeditView::Background},
@@ -89,9 +99,12 @@ DocumentCommands::DocumentCommands(CMainFrame* main)
   add(cmd::PageInformation, "Page &Information");
   connect(show, &SlideShow::next_page_requested, this, [this] { run(cmd::NextPage); });
   connect(show, &SlideShow::ended, this, &DocumentCommands::update_states);
-  // The pointer tools: panning is the one there is so far.
-  add(cmd::PanMode, "&Pan");
-  action(cmd::PanMode)->setCheckable(true);
+  for (const ToolCommand& t : kTools) {
+    add(t.id, t.text)->setCheckable(true);
+    action(t.id)->setIconVisibleInMenu(false);
+  }
+  add(cmd::HyperlinkEdit, "&Edit");
+  add(cmd::HyperlinkDelete, "&Delete");
   for (const ModeCommand& m : kModes) {
     action(m.id)->setCheckable(true);
     // The style draws a checked item's icon instead of its check mark.
@@ -115,6 +128,8 @@ DocumentCommands::DocumentCommands(CMainFrame* main)
              cmd::Refresh, 0, cmd::BeginSlideShow, cmd::EndSlideShow, 0, cmd::PageInformation});
   make_menu("&Zoom", {cmd::Zoom300, cmd::Zoom150, cmd::Zoom100, cmd::Zoom75, cmd::Zoom50,
                       cmd::Zoom25, 0, cmd::ZoomIn, cmd::ZoomOut, 0, cmd::FitWidth, cmd::FitPage});
+  make_menu("&Hyper Links", {cmd::HyperlinkRect, cmd::HyperlinkOval, cmd::HyperlinkPolygon, 0,
+                             cmd::EditMode, cmd::PanMode});
   make_menu("&Navigate", {cmd::NextPage, cmd::PreviousPage, cmd::Forward10Pages, cmd::Back10Pages,
                           cmd::FirstPage, cmd::LastPage, 0, cmd::GotoPage});
   add(cmd::WindowCascade, "&Cascade");
@@ -204,6 +219,10 @@ void DocumentCommands::run(int id) {
     if (!showing) show_print_unavailable();
     return;
   }
+  for (const ToolCommand& t : kTools)
+    if (t.id == id && !showing) view->set_pointer_tool(t.tool);
+  if (id == cmd::HyperlinkEdit) view->editor()->edit_current();
+  if (id == cmd::HyperlinkDelete) view->editor()->delete_current();
   if (id == cmd::FileSave) doc->save();
   if (id == cmd::FileSaveAs) doc->save_as();
   for (const ModeCommand& m : kModes)
@@ -307,13 +326,20 @@ void DocumentCommands::update_states() {
   const bool showing = show->running();
   for (const ModeCommand& m : kModes) action(m.id)->setChecked(view->display_mode() == m.mode);
   for (const ZoomCommand& z : kZooms) action(z.id)->setChecked(view->zoom_code() == z.code);
-  action(cmd::PanMode)->setChecked(view->pointer_tool() == CNefoeditView::Pan);
+  for (const ToolCommand& t : kTools) action(t.id)->setChecked(view->pointer_tool() == t.tool);
+  // Nothing that rebuilds the page's hyperlinks while one is dragged or
+  // created.
+  const bool busy = view->pointer_operation_in_progress();
+  const bool link = view->document()->has_link(view->editor()->current_link());
+  action(cmd::HyperlinkEdit)->setEnabled(link && !busy && !showing);
+  action(cmd::HyperlinkDelete)->setEnabled(link && !busy && !showing);
   action(cmd::ZoomIn)->setEnabled(view->zoom_code() != zoom::Z300);
   action(cmd::ZoomOut)->setEnabled(view->zoom_code() != zoom::Z25);
   const int count = doc->page_count(), current = doc->current_page();
   for (const PageCommand& p : kPages)
-    action(p.id)->setEnabled(nav::enabled(p.command, current, count, showing));
+    action(p.id)->setEnabled(!busy && nav::enabled(p.command, current, count, showing));
   action(cmd::EndSlideShow)->setEnabled(showing);
-  action(cmd::GotoPage)->setEnabled(count > 1);
+  action(cmd::GotoPage)->setEnabled(!busy && count > 1);
+  action(cmd::BeginSlideShow)->setEnabled(!busy);
   page_pane->setText(QString("Page %1 of %2").arg(current).arg(count));
 }

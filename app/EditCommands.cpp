@@ -4,6 +4,8 @@
 #include "CMainFrame.h"
 #include "CNefoeditApp.h"
 #include "CNefoeditDoc.h"
+#include "CNefoeditView.h"
+#include "ViewEditor.h"
 #include "model/CommandIds.h"
 
 #include <QAction>
@@ -58,6 +60,26 @@ EditCommands::EditCommands(CMainFrame* main)
   undo_list->setObjectName("undo_list");
   redo_list = menu->addMenu("Redo List");
   redo_list->setObjectName("redo_list");
+  menu->addSeparator();
+  // The page settings a browser applies when it opens the page.
+  struct Setting {
+    int id;
+    const char* text;
+    void (ViewEditor::*run)();
+  };
+  const Setting settings[] = {
+      {cmd::StartupMode, "Startup &Mode...", &ViewEditor::startup_mode},
+      {cmd::StartupZoom, "Startup &Zoom...", &ViewEditor::startup_zoom},
+      {cmd::BackgroundColor, "&Background Color...", &ViewEditor::background_colour},
+      {cmd::Alignment, "&Alignment...", &ViewEditor::alignment}};
+  for (const Setting& s : settings) {
+    QAction* a = menu->addAction(s.text);
+    a->setData(s.id);
+    setting_actions.push_back(a);
+    connect(a, &QAction::triggered, this, [this, run = s.run] {
+      if (CNefoeditView* view = active_view()) (view->editor()->*run)();
+    });
+  }
   connect(menu, &QMenu::aboutToShow, this, &EditCommands::update_states);
 
   connect(mdi, &QMdiArea::subWindowActivated, this, &EditCommands::activated);
@@ -67,6 +89,11 @@ EditCommands::EditCommands(CMainFrame* main)
 CNefoeditDoc* EditCommands::active_document() const {
   auto* frame = mdi ? qobject_cast<CChildFrame*>(mdi->activeSubWindow()) : nullptr;
   return frame ? frame->document() : nullptr;
+}
+
+CNefoeditView* EditCommands::active_view() const {
+  auto* frame = mdi ? qobject_cast<CChildFrame*>(mdi->activeSubWindow()) : nullptr;
+  return frame ? qobject_cast<CNefoeditView*>(frame->widget()) : nullptr;
 }
 
 void EditCommands::activated() {
@@ -102,8 +129,15 @@ void EditCommands::update_states() {
   if (!menu_bar || !mdi) return;
   CNefoeditDoc* doc = active_document();
   show_menu(doc != nullptr);
-  undo_action->setEnabled(doc && doc->history().undo_count() > 0);
-  redo_action->setEnabled(doc && doc->history().redo_count() > 0);
+  // Nothing rebuilds the hyperlinks while one is dragged or created.
+  const CNefoeditView* view = active_view();
+  const bool free = doc && !(view && view->pointer_operation_in_progress());
+  undo_action->setEnabled(free && doc->history().undo_count() > 0);
+  redo_action->setEnabled(free && doc->history().redo_count() > 0);
+  undo_list->setEnabled(free);
+  redo_list->setEnabled(free);
+  for (QAction* a : setting_actions)
+    a->setEnabled(free && doc->page_ready() && !slide_show_running());
 }
 
 void EditCommands::rebuild_lists() {
@@ -153,10 +187,14 @@ void EditCommands::fill(QMenu* list, int count, int first_id, bool undo_side) {
 
 void EditCommands::undo(int steps) {
   if (slide_show_running()) return;
+  if (const CNefoeditView* view = active_view(); view && view->pointer_operation_in_progress())
+    return;
   if (CNefoeditDoc* doc = active_document()) doc->undo(steps);
 }
 
 void EditCommands::redo(int steps) {
   if (slide_show_running()) return;
+  if (const CNefoeditView* view = active_view(); view && view->pointer_operation_in_progress())
+    return;
   if (CNefoeditDoc* doc = active_document()) doc->redo(steps);
 }

@@ -11,8 +11,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <vector>
+
 class CMainFrame;
 class CNefoeditDoc;
+class CNefoeditView;
 class QAction;
 class QMenu;
 
@@ -42,11 +45,13 @@ private:
   QMenu* redo_list;
   QAction* undo_action;
   QAction* redo_action;
+  std::vector<QAction*> setting_actions;
   bool menu_shown = false;
   QPointer<CNefoeditDoc> watched;
   QMetaObject::Connection watch;
 
   CNefoeditDoc* active_document() const;
+  CNefoeditView* active_view() const;
   void activated();
   void undo(int steps);
   void redo(int steps);

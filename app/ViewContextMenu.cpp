@@ -6,6 +6,7 @@
 #include "CNefoeditView.h"
 #include "DocumentCommands.h"
 #include "SlideShow.h"
+#include "ViewEditor.h"
 #include "model/CommandIds.h"
 #include "model/PageNavigation.h"
 #include "model/ViewCommandIds.h"
@@ -143,8 +144,9 @@ QMenu* ViewContextMenu::build(CNefoeditView* view, QWidget* parent) {
   const int current = doc->current_page(), count = doc->page_count();
   const bool show = CNefoeditApp::instance() && CNefoeditApp::instance()->state().slide_show_active;
   const int mode = mode_command(view->display_mode()), zoom = zoom_command(view->zoom_code());
-  // No hyperlink can be selected yet; printing is not available yet.
-  const bool hyperlink_selected = false;
+  // Printing is not available yet.
+  const bool hyperlink_selected =
+      doc->has_link(view->editor()->current_link()) && !view->pointer_operation_in_progress();
   const bool print_available = false;
   for_each_action(menu, [&](QAction* action) {
     const int id = action->data().toInt();

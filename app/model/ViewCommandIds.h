@@ -1,6 +1,6 @@
 // Ids of the document and view commands that have no toolbar button:
-// Close, Save As, the fixed zooms, Goto Page, the slide show, the page information and
-// the hyperlink items of the view's context menu.
+// Close, Save As, the fixed zooms, Goto Page, the slide show, the page information,
+// the hyperlink items of the view's context menu and the page settings.
 #pragma once
 
 namespace cmd {
@@ -20,4 +20,9 @@ inline constexpr int EndSlideShow = 32844;
 inline constexpr int PageInformation = 32799;
 inline constexpr int HyperlinkEdit = 32806;
 inline constexpr int HyperlinkDelete = 32808;
+// Page settings of the Edit menu.
+inline constexpr int StartupMode = 32802;
+inline constexpr int StartupZoom = 32803;
+inline constexpr int BackgroundColor = 32804;
+inline constexpr int Alignment = 32805;
 } // namespace cmd

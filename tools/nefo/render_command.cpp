@@ -2,6 +2,7 @@
 #include "commands.h"
 
 #include "ImageWriter.h"
+#include "LinkOverlay.h"
 #include "core/GException.h"
 #include "image/GRect.h"
 #include "nefo/Document.h"
@@ -35,7 +36,9 @@ void render_usage() {
               "                        maxval = levels - 1)\n"
               "  --band-pixels N       render in bands of at most N pixels from the top, as\n"
               "                        the viewer paints a page (bands of a wavelet layer\n"
-              "                        can differ from a single render along their edges)\n\n"
+              "                        can differ from a single render along their edges)\n"
+              "  --annotations         draw the page's hyperlinks over the picture as the\n"
+              "                        viewer shows them (PNG or PPM output)\n\n"
               "Exit status: 0 written, 1 failure, 2 usage, 3 nothing to render.\n");
 }
 
@@ -51,6 +54,7 @@ struct Options {
   double gamma = 0;
   int align = 1;
   int band_pixels = 0; // 0: one render of the whole area
+  bool annotations = false;
 };
 
 bool parse_numbers(const char* text, int* values, int count) {
@@ -120,6 +124,8 @@ std::string parse(int argc, char** argv, Options& o) {
         return "--band-pixels needs a positive number";
     } else if (a == "--raw-gray") {
       o.raw_gray = true;
+    } else if (a == "--annotations") {
+      o.annotations = true;
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       return "unknown option " + a;
     } else if (o.file.empty()) {
@@ -131,6 +137,8 @@ std::string parse(int argc, char** argv, Options& o) {
   if (o.file.empty() || o.out.empty()) return "usage: nefo render FILE -o OUT [options]";
   if (image_format_of(o.out).empty()) return "the output name must end in .png, .ppm, .pgm or .pbm";
   if (o.raw_gray && image_format_of(o.out) != "pgm") return "--raw-gray writes a .pgm file";
+  if (o.annotations && image_format_of(o.out) != "png" && image_format_of(o.out) != "ppm")
+    return "--annotations writes a .png or .ppm file";
   return "";
 }
 
@@ -163,6 +171,32 @@ nefo::RenderRequest request_of(const Options& o, int page_width, int page_height
   return r;
 }
 
+// Draws the page's hyperlinks over the rendered RGB picture, with the whole
+// page placed on it as the request placed it.
+void draw_hyperlinks(const std::string& annotation_text, const Options& o,
+                     const nefo::PageInfo& info, RasterImage& picture) {
+  GList<GP<HLinkObject>> links = links_of_text(GString(annotation_text.c_str()));
+  const int k = o.subsample;
+  const GRect all = o.has_all ? o.all
+                              : GRect(0, 0, static_cast<int>((info.width + k - 1LL) / k),
+                                      static_cast<int>((info.height + k - 1LL) / k));
+  const GRect area = o.has_rect ? o.rect : all;
+  const ScreenRect page{all.xmin - area.xmin, area.ymax - all.ymax, all.xmax - area.xmin,
+                        area.ymax - all.ymin};
+  const size_t count = static_cast<size_t>(picture.width) * picture.height;
+  std::vector<uint32_t> pixels(count);
+  const unsigned char* p = picture.samples.data();
+  for (size_t i = 0; i < count; ++i, p += 3)
+    pixels[i] = 0xff000000u | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+  draw_links(links, pixels.data(), picture.width, picture.height, page, info.width, info.height);
+  unsigned char* q = picture.samples.data();
+  for (size_t i = 0; i < count; ++i) {
+    *q++ = static_cast<unsigned char>(pixels[i] >> 16);
+    *q++ = static_cast<unsigned char>(pixels[i] >> 8);
+    *q++ = static_cast<unsigned char>(pixels[i]);
+  }
+}
+
 // Writes the render top row first, one band of rows in memory at a time.
 // The library's bands give exactly the rows of a single render; with
 // --band-pixels each band is rendered on its own, as the viewer paints.
@@ -177,7 +211,8 @@ int write_render(nefo::Document& doc, int page, const Options& o, nefo::RenderRe
     std::fprintf(stderr, "nothing to render\n");
     return 3;
   }
-  const bool gray_out = size.from_mask ? format != "ppm" : format == "pgm" || format == "pbm";
+  const bool gray_out =
+      !o.annotations && (size.from_mask ? format != "ppm" : format == "pgm" || format == "pbm");
   if (!o.raw_gray) request.format = gray_out ? nefo::PixelFormat::gray : nefo::PixelFormat::rgb;
   const int channels = request.format == nefo::PixelFormat::rgb ? 3 : 1;
   const int maxval = o.raw_gray && size.from_mask ? size.mask_levels : 255;
@@ -211,7 +246,7 @@ int write_render(nefo::Document& doc, int page, const Options& o, nefo::RenderRe
   };
   if (format == "pbm") {
     write_pbm_rows(o.out, width, height, fill);
-  } else if (format != "png") {
+  } else if (format != "png" && !o.annotations) {
     write_pnm_rows(o.out, width, height, channels, maxval, fill);
   } else {
     RasterImage img;
@@ -221,6 +256,19 @@ int write_render(nefo::Document& doc, int page, const Options& o, nefo::RenderRe
     img.maxval = maxval;
     img.samples.resize(row_bytes * height);
     for (int y = 0; y < height; ++y) fill(y, img.samples.data() + row_bytes * y);
+    if (o.annotations) {
+      std::string text;
+      if (nefo::Error e = doc.annotations(page, text)) {
+        nefo_error(e.message.c_str());
+        return 1;
+      }
+      nefo::PageInfo info;
+      if (nefo::Error e = doc.info(page, info)) {
+        nefo_error(e.message.c_str());
+        return 1;
+      }
+      draw_hyperlinks(text, o, info, img);
+    }
     write_image(o.out, img);
   }
   return 0;

@@ -112,7 +112,8 @@ private slots:
     QMenu* edit = edit_menu();
     QVERIFY(edit);
     const QList<QAction*> entries = edit->actions();
-    QCOMPARE(entries.size(), 5);
+    // Undo, Redo, the two lists, then the page settings.
+    QCOMPARE(entries.size(), 10);
     QCOMPARE(entries[0]->data().toInt(), cmd::EditUndo);
     QCOMPARE(entries[0]->text(), QString("&Undo\tCtrl+Z"));
     QCOMPARE(entries[0]->shortcuts(),
@@ -123,6 +124,9 @@ private slots:
     QVERIFY(entries[2]->isSeparator());
     QCOMPARE(entries[3]->text(), QString("Undo List"));
     QCOMPARE(entries[4]->text(), QString("Redo List"));
+    QVERIFY(entries[5]->isSeparator());
+    QCOMPARE(entries[6]->data().toInt(), cmd::StartupMode);
+    QCOMPARE(entries[9]->data().toInt(), cmd::Alignment);
     QVERIFY(entries[3]->menu() && entries[4]->menu());
     // The toolbar's buttons are the same commands.
     QToolBar* tools = fx.main_window()->main_tool_bar();
