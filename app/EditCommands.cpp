@@ -7,6 +7,7 @@
 #include "CNefoeditView.h"
 #include "ViewEditor.h"
 #include "model/CommandIds.h"
+#include "model/ViewCommandIds.h"
 
 #include <QAction>
 #include <QMdiSubWindow>

@@ -9,8 +9,8 @@
 #include "HLinkObject.h"
 #include "QtTestSupport.h"
 #include "ViewEditor.h"
-#include "core/CommandIds.h"
-#include "core/ViewCommandIds.h"
+#include "model/CommandIds.h"
+#include "model/ViewCommandIds.h"
 #include "document/NefoImage.h"
 
 #include <QColorDialog>
