@@ -94,6 +94,9 @@ bool CNefoeditApp::InitInstance(const QStringList& arguments) {
   refresh_recent_menu();
   update_command_states();
 
+  // Where the user left it, maximised or not; restoring keeps it on a screen.
+  main->restoreGeometry(program_settings().value(kWindowGeometryKey).toByteArray());
+
   // A plain start makes no empty document; a file given is opened through
   // the document path, and failing to open it ends the program.
   for (const QString& argument : arguments) {
@@ -103,8 +106,6 @@ bool CNefoeditApp::InitInstance(const QStringList& arguments) {
   }
 
   show_splash();
-  // Where the user left it, maximised or not; restoring keeps it on a screen.
-  main->restoreGeometry(program_settings().value(kWindowGeometryKey).toByteArray());
   main->show();
   start_window_report(main);
   connect(main, &CMainFrame::closing, this,

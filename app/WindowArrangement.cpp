@@ -22,7 +22,9 @@ QRect to_qrect(const WindowRect& r) {
 } // namespace
 
 void arrangement::show_new_window(QMdiArea* area, QMdiSubWindow* window, QMdiSubWindow* previous) {
-  const QSize room = area->viewport()->size();
+  // Before the main window is shown its work area is not laid out yet:
+  // the main window's size stands in (a new window takes three quarters).
+  const QSize room = area->isVisible() ? area->viewport()->size() : area->window()->size();
   const QRect g = previous ? previous->normalGeometry() : QRect();
   const WindowRect active{g.x(), g.y(), g.width(), g.height()};
   const bool beside = previous && !previous->isMinimized() && g.isValid();
