@@ -5,6 +5,9 @@
 #include "image/GRect.h"
 
 #include <algorithm>
+#include <iterator>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -37,6 +40,149 @@ bool parallel(const std::vector<int>& x, const std::vector<int>& y, size_t b, si
 }
 
 } // namespace
+
+namespace {
+
+// The sweep of edges_meet. Points are ordered by x, then y, as a sweep line
+// turned by an infinitely small angle meets them; each edge runs from its
+// smaller end (left) to its larger end (right).
+bool before(GHLPoint a, GHLPoint b) {
+  return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
+bool same(GHLPoint a, GHLPoint b) {
+  return a.x == b.x && a.y == b.y;
+}
+
+// > 0 when p lies left of (above) the directed line a->b, 0 on it.
+int side(GHLPoint a, GHLPoint b, GHLPoint p) {
+  return sign_of(cross(static_cast<long long>(b.x) - a.x, static_cast<long long>(b.y) - a.y,
+                       static_cast<long long>(p.x) - a.x, static_cast<long long>(p.y) - a.y));
+}
+
+struct SweepEdge {
+  GHLPoint left, right;
+  int index; // edge i runs from vertex i to vertex i + 1
+};
+
+class EdgeSweep {
+public:
+  EdgeSweep(const std::vector<GHLPoint>& vertices, int sides)
+      : count(static_cast<int>(vertices.size())), closed(sides == count) {
+    edges.reserve(static_cast<size_t>(sides));
+    for (int i = 0; i < sides; ++i) {
+      GHLPoint p = vertices[static_cast<size_t>(i)];
+      GHLPoint q = vertices[static_cast<size_t>((i + 1) % count)];
+      if (before(q, p)) std::swap(p, q);
+      edges.push_back({p, q, i});
+    }
+  }
+
+  bool meet() {
+    // Events: every edge enters at its left end and leaves at its right end.
+    std::vector<std::pair<GHLPoint, int>> events;
+    events.reserve(2 * edges.size());
+    for (size_t e = 0; e < edges.size(); ++e) {
+      events.push_back({edges[e].left, static_cast<int>(e)});
+      events.push_back({edges[e].right, -1 - static_cast<int>(e)});
+    }
+    std::sort(events.begin(), events.end(),
+              [](const auto& a, const auto& b) { return before(a.first, b.first); });
+    Status status{Order{this}};
+    std::vector<int> entering, group;
+    for (size_t i = 0; i < events.size();) {
+      const GHLPoint p = events[i].first;
+      entering.clear();
+      for (; i < events.size() && same(events[i].first, p); ++i)
+        if (events[i].second >= 0) entering.push_back(events[i].second);
+      // Every edge through p: those that enter here and those in the status
+      // that hold p (they form one run of the status).
+      group = entering;
+      auto [from, to] = status.equal_range(p);
+      for (auto it = from; it != to; ++it) group.push_back(*it);
+      // Any two of four edges include two that are not neighbours.
+      const size_t n = std::min<size_t>(group.size(), 4);
+      for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n; ++b)
+          if (counted_meeting(group[a], group[b])) return true;
+      // Edges that end here leave; the others through p stay in place.
+      for (auto it = from; it != to;) {
+        auto next = std::next(it);
+        if (same(edges[static_cast<size_t>(*it)].right, p)) status.erase(it);
+        it = next;
+      }
+      for (int e : entering)
+        if (!same(edges[static_cast<size_t>(e)].right, p)) status.insert(e); // not a point
+      // New neighbours in the status meet only at the ends of the run of
+      // edges through p (or where the run would be).
+      auto [low, high] = status.equal_range(p);
+      if (low != status.begin() && low != status.end() && counted_meeting(*std::prev(low), *low))
+        return true;
+      if (low != high && high != status.end() && counted_meeting(*std::prev(high), *high))
+        return true;
+    }
+    return false;
+  }
+
+private:
+  // The status: edges crossing the sweep line, from the bottom up. Edges that
+  // have not met compare the same at every position of the line.
+  struct Order {
+    using is_transparent = void;
+    const EdgeSweep* sweep;
+    bool operator()(int a, int b) const { return sweep->below(a, b); }
+    // An edge against a point it spans: below when the point is above it.
+    bool operator()(int a, GHLPoint p) const {
+      const SweepEdge& e = sweep->edges[static_cast<size_t>(a)];
+      return side(e.left, e.right, p) > 0;
+    }
+    bool operator()(GHLPoint p, int a) const {
+      const SweepEdge& e = sweep->edges[static_cast<size_t>(a)];
+      return side(e.left, e.right, p) < 0;
+    }
+  };
+  using Status = std::set<int, Order>;
+
+  std::vector<SweepEdge> edges;
+  int count;
+  bool closed;
+
+  bool below(int a, int b) const {
+    if (a == b) return false;
+    const SweepEdge& u = edges[static_cast<size_t>(a)];
+    const SweepEdge& v = edges[static_cast<size_t>(b)];
+    // Compare where the later edge starts (then ends) against the other.
+    if (!before(v.left, u.left)) {
+      int s = same(u.left, v.left) ? 0 : side(u.left, u.right, v.left);
+      if (!s) s = side(u.left, u.right, v.right);
+      if (s) return s > 0;
+    } else {
+      int s = side(v.left, v.right, u.left);
+      if (!s) s = side(v.left, v.right, u.right);
+      if (s) return s < 0;
+    }
+    return a < b;
+  }
+
+  // Whether edges a and b meet and count: neighbours share a vertex and are
+  // never compared.
+  bool counted_meeting(int a, int b) const {
+    int i = edges[static_cast<size_t>(a)].index, j = edges[static_cast<size_t>(b)].index;
+    int lo = std::min(i, j), hi = std::max(i, j);
+    if (hi < lo + 2) return false;
+    if (closed && (hi + 1) % count == lo) return false;
+    const SweepEdge& u = edges[static_cast<size_t>(a)];
+    const SweepEdge& v = edges[static_cast<size_t>(b)];
+    return segments_intersect(u.left, u.right, v.left, v.right);
+  }
+};
+
+} // namespace
+
+bool edges_meet(const std::vector<GHLPoint>& vertices, int sides) {
+  if (sides < 2) return false;
+  return EdgeSweep(vertices, sides).meet();
+}
 
 bool segments_intersect(GHLPoint a, GHLPoint b, GHLPoint c, GHLPoint d) {
   const long long dcx = static_cast<long long>(d.x) - c.x, dcy = static_cast<long long>(d.y) - c.y;
@@ -281,39 +427,7 @@ void GHLPoly::optimize() {
 
 void GHLPoly::CheckData() const {
   if (points < (open ? 2 : 3)) G_THROW("GHLPoly::CheckData(): Too few points.");
-  // Every pair of non-neighbouring edges is compared; a sweep over x skips
-  // the pairs whose x ranges do not overlap, which cannot meet.
-  struct Edge {
-    int i;
-    GHLPoint p, q;
-    int x0, x1, y0, y1;
-  };
-  std::vector<Edge> edges(static_cast<size_t>(sides));
-  for (int i = 0; i < sides; ++i) {
-    int j = (i + 1) % points;
-    Edge& e = edges[static_cast<size_t>(i)];
-    e.i = i;
-    e.p = {xs[i], ys[i]};
-    e.q = {xs[j], ys[j]};
-    e.x0 = std::min(e.p.x, e.q.x);
-    e.x1 = std::max(e.p.x, e.q.x);
-    e.y0 = std::min(e.p.y, e.q.y);
-    e.y1 = std::max(e.p.y, e.q.y);
-  }
-  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.x0 < b.x0; });
-  std::vector<const Edge*> active;
-  for (const Edge& e : edges) {
-    size_t keep = 0;
-    for (const Edge* a : active) {
-      if (a->x1 < e.x0) continue; // ends left of every edge still to come
-      active[keep++] = a;
-      if (a->y1 < e.y0 || e.y1 < a->y0) continue;
-      int lo = std::min(a->i, e.i), hi = std::max(a->i, e.i);
-      if (hi < lo + 2 || (hi + 1) % points == lo) continue; // neighbours
-      if (segments_intersect(a->p, a->q, e.p, e.q))
-        G_THROW("GHLPoly::CheckData(): Some segments intersect.");
-    }
-    active.resize(keep);
-    active.push_back(&e);
-  }
+  std::vector<GHLPoint> vertices(static_cast<size_t>(points));
+  for (int i = 0; i < points; ++i) vertices[static_cast<size_t>(i)] = {xs[i], ys[i]};
+  if (edges_meet(vertices, sides)) G_THROW("GHLPoly::CheckData(): Some segments intersect.");
 }

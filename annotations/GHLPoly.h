@@ -1,8 +1,10 @@
 // A polygonal map-area shape: a closed polygon, or an open polyline while it
 // is being drawn.
 #pragma once
+
 #include "GHLObject.h"
 #include "core/GContainer.h"
+#include <vector>
 
 class GHLPoly : public virtual GHLObject {
 public:
@@ -60,6 +62,11 @@ struct GHLPoint {
 
 // Whether the closed segments AB and CD meet (touching counts), exactly.
 bool segments_intersect(GHLPoint a, GHLPoint b, GHLPoint c, GHLPoint d);
+// Whether two edges that are not neighbours meet (touching counts), among the
+// first `sides` edges of the polygon through `vertices` (edge i runs from
+// vertex i to vertex i + 1, the last one back to vertex 0 when sides equals
+// the vertex count). A sweep: O(n log n).
+bool edges_meet(const std::vector<GHLPoint>& vertices, int sides);
 
 // Whether edge i of the polygon meets the half-open box: an end point inside
 // it, or the edge meeting one of its diagonals.

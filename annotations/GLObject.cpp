@@ -3,19 +3,30 @@
 #include "core/GException.h"
 #include "io/ByteStream.h"
 
+#include <cstring>
 #include <string>
 
-GLObject::GLObject(int number) : type(NUMBER), number(number) {}
+GLObject::GLObject(int number) : type(NUMBER), count(number) {}
 
-GLObject::GLObject(GLObjectType type, const char* text) : type(type), text(text) {
+GLObject::GLObject(GLObjectType type, const char* text) : GLObject(type, GString(text)) {}
+
+GLObject::GLObject(GLObjectType type, const GString& text) : type(type), text(text) {
   if (type != STRING && type != SYMBOL)
     G_THROW("GLObject(): Wrong object type passed. Should be either STRING or SYMBOL.");
 }
 
 GLObject::GLObject(const char* name, const GList<GP<GLObject>>& elements) : type(LIST), text(name) {
-  if (elements.size() > 0) list.resize(0, elements.size() - 1);
+  count = elements.size();
+  if (count > 0) list = std::make_unique<GP<GLObject>[]>(static_cast<size_t>(count));
   int i = 0;
   for (GPosition pos = elements.firstpos(); pos; ++pos) list[i++] = elements[pos];
+}
+
+GLObject::GLObject(const GString& name, std::vector<GP<GLObject>>&& elements)
+    : type(LIST), count(static_cast<int>(elements.size())), text(name) {
+  if (count > 0) list = std::make_unique<GP<GLObject>[]>(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) list[i] = std::move(elements[static_cast<size_t>(i)]);
+  elements.clear();
 }
 
 GLObject::~GLObject() = default;
@@ -24,7 +35,7 @@ void GLObject::throw_can_not_convert(const char* suffix, bool compound) const {
   GString description;
   switch (type) {
   case NUMBER:
-    description.format(compound ? "number '%d'" : "number %d", number);
+    description.format(compound ? "number '%d'" : "number %d", count);
     break;
   case STRING:
     description = GString("string '") + text + "'";
@@ -40,9 +51,14 @@ void GLObject::throw_can_not_convert(const char* suffix, bool compound) const {
   G_THROW(message.c_str());
 }
 
+bool GLObject::text_equals(const char* bytes, size_t length) const {
+  return static_cast<size_t>(text.length()) == length &&
+         (length == 0 || std::memcmp(text.c_str(), bytes, length) == 0);
+}
+
 int GLObject::get_number() const {
   if (type != NUMBER) throw_can_not_convert(" to integer.", false);
-  return number;
+  return count;
 }
 
 GString GLObject::get_string() const {
@@ -62,12 +78,12 @@ GString GLObject::get_name() const {
 
 int GLObject::size() const {
   if (type != LIST) throw_can_not_convert(" to compound object.", true);
-  return list.size();
+  return count;
 }
 
 GP<GLObject> GLObject::operator[](int i) const {
   if (type != LIST) throw_can_not_convert(" to compound object.", true);
-  if (i < 0 || i >= list.size()) G_THROW("GLObject::operator[]: index out of bounds.");
+  if (i < 0 || i >= count) G_THROW("GLObject::operator[]: index out of bounds.");
   return list[i];
 }
 
@@ -75,7 +91,7 @@ void GLObject::print(ByteStream& out) const {
   std::string buf;
   switch (type) {
   case NUMBER:
-    buf = std::to_string(number);
+    buf = std::to_string(count);
     buf += ' ';
     break;
   case STRING:
@@ -95,7 +111,7 @@ void GLObject::print(ByteStream& out) const {
     buf += text.c_str();
     buf += ' ';
     out.writall(buf.data(), static_cast<int>(buf.size()));
-    for (int i = 0; i < list.size(); ++i) list[i]->print(out);
+    for (int i = 0; i < count; ++i) list[i]->print(out);
     out.writall(") ", 2);
     return;
   }

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,7 +26,44 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
+void append(GList<GP<GLObject>>& list, GP<GLObject>&& object) {
+  list.append(object);
+}
+
+void append(std::vector<GP<GLObject>>& list, GP<GLObject>&& object) {
+  list.push_back(std::move(object));
+}
+
 } // namespace
+
+struct GLParser::Leaves {
+  static constexpr size_t slots = 4096;
+  static constexpr size_t longest_shared = 32;
+  GP<GLObject> table[slots];
+};
+
+GP<GLObject> GLParser::leaf(GLObject::GLObjectType type, const char* text, size_t length,
+                            int number) {
+  if (!leaves || length > Leaves::longest_shared)
+    return type == GLObject::NUMBER ? new GLObject(number)
+                                    : new GLObject(type, GString(text, static_cast<int>(length)));
+  // A direct-mapped table: a slot holds the last object that hashed to it.
+  size_t hash = 14695981039346656037ull ^ static_cast<size_t>(type);
+  if (type == GLObject::NUMBER) {
+    hash = (hash ^ static_cast<unsigned>(number)) * 1099511628211ull;
+  } else {
+    for (size_t i = 0; i < length; ++i)
+      hash = (hash ^ static_cast<unsigned char>(text[i])) * 1099511628211ull;
+  }
+  GP<GLObject>& slot = leaves->table[hash % Leaves::slots];
+  if (slot && slot->get_type() == type) {
+    if (type == GLObject::NUMBER ? slot->get_number() == number : slot->text_equals(text, length))
+      return slot;
+  }
+  slot = type == GLObject::NUMBER ? new GLObject(number)
+                                  : new GLObject(type, GString(text, static_cast<int>(length)));
+  return slot;
+}
 
 GLParser::Token GLParser::get_token() {
   while (cur < end && is_space(*cur)) ++cur;
@@ -58,7 +97,7 @@ GLParser::Token GLParser::read_string() {
       break;
     }
   }
-  return {OBJECT, new GLObject(GLObject::STRING, value.c_str())};
+  return {OBJECT, leaf(GLObject::STRING, value.data(), value.size(), 0)};
 }
 
 GLParser::Token GLParser::read_number() {
@@ -74,23 +113,23 @@ GLParser::Token GLParser::read_number() {
     value = value * 10 + (*cur - '0');
     if (value > limit) value = limit;
   }
-  return {OBJECT, new GLObject(static_cast<int>(negative ? -value : value))};
+  return {OBJECT, leaf(GLObject::NUMBER, nullptr, 0, static_cast<int>(negative ? -value : value))};
 }
 
 GLParser::Token GLParser::read_symbol() {
   const char* start = cur;
   while (cur < end && !is_space(*cur) && *cur != ')') ++cur;
-  std::string symbol(start, cur);
+  const size_t length = static_cast<size_t>(cur - start);
   if (cur < end && is_space(*cur)) ++cur;
-  return {OBJECT, new GLObject(GLObject::SYMBOL, symbol.c_str())};
+  return {OBJECT, leaf(GLObject::SYMBOL, start, length, 0)};
 }
 
-void GLParser::parse_contents(const char* name, GList<GP<GLObject>>& list, int depth) {
+template <class List> void GLParser::parse_contents(const char* name, List& list, int depth) {
   for (;;) {
     Token token = get_token();
     if (token.type == CLOSE_PAR) return;
     if (token.type == OBJECT) {
-      list.append(token.object);
+      append(list, std::move(token.object));
       continue;
     }
     // An opening parenthesis: a nested list, whose name must follow at once.
@@ -115,34 +154,49 @@ void GLParser::parse_contents(const char* name, GList<GP<GLObject>>& list, int d
                         "' is nested deeper than 1000 levels.";
       G_THROW(message.c_str());
     }
-    GList<GP<GLObject>> elements;
+    std::vector<GP<GLObject>> elements;
     try {
-      parse_contents(symbol, elements, depth + 1);
+      parse_contents(symbol.c_str(), elements, depth + 1);
     } catch (const EndOfInput&) {
       GString message =
           GString("Unexpectedly got EOF when parsing contents of object '") + symbol + "'.";
       G_THROW(message.c_str());
     }
-    list.append(new GLObject(symbol, elements));
+    append(list, GP<GLObject>(new GLObject(symbol, std::move(elements))));
   }
 }
 
 void GLParser::parse(const char* text, int length) {
   if (!text || length <= 0) return;
-  // The text ends at a NUL byte: strings and names cannot hold one, so what
-  // follows could never be printed back.
-  const void* nul = std::memchr(text, 0, static_cast<size_t>(length));
+  if (length > max_text_bytes) {
+    GString message;
+    message.format("Damaged annotation text: %d bytes, more than the limit of %d bytes.", length,
+                   max_text_bytes);
+    G_THROW(message.c_str());
+  }
+  // Strings and names cannot hold a NUL byte, and nothing after one could
+  // be printed back: such text is damaged, not cut short.
+  if (const void* nul = std::memchr(text, 0, static_cast<size_t>(length))) {
+    GString message;
+    message.format("Damaged annotation text: a NUL byte at offset %d.",
+                   static_cast<int>(static_cast<const char*>(nul) - text));
+    G_THROW(message.c_str());
+  }
+  Leaves shared;
+  leaves = &shared;
   cur = text;
-  end = nul ? static_cast<const char*>(nul) : text + length;
+  end = text + length;
   try {
     parse_contents("toplevel", objects, 0);
   } catch (const EndOfInput&) {
     // The end of the text at the top level ends parsing normally.
   } catch (...) {
     cur = end = nullptr;
+    leaves = nullptr;
     throw;
   }
   cur = end = nullptr;
+  leaves = nullptr;
 }
 
 void GLParser::parse(const char* text) {

@@ -11,13 +11,16 @@ class GLParser {
 public:
   // Lists nested deeper than this are refused as damaged data.
   static constexpr int max_depth = 1000;
+  // The largest text parse() takes (16 MiB): one page's annotations.
+  static constexpr int max_text_bytes = 16 << 20;
 
   GLParser() = default;
   virtual ~GLParser() = default;
 
   // Appends the top-level objects of the text to get_objects(). Objects
-  // completed before a syntax error stay in the list. A NUL byte ends the
-  // text.
+  // completed before a syntax error stay in the list. Text longer than
+  // max_text_bytes, or holding a NUL byte, is refused as damaged before
+  // anything is parsed.
   void parse(const char* text);
   void parse(const GString& text);
   void parse(const char* text, int length);
@@ -45,10 +48,16 @@ private:
   GList<GP<GLObject>> objects;
   const char* cur = nullptr;
   const char* end = nullptr;
+  // Numbers and symbols recur (coordinates, shape names); objects never
+  // change, so one parse shares equal ones through this small table.
+  // It lives only while parse() runs.
+  struct Leaves;
+  Leaves* leaves = nullptr;
 
   Token get_token();
   Token read_string();
   Token read_number();
   Token read_symbol();
-  void parse_contents(const char* name, GList<GP<GLObject>>& list, int depth);
+  GP<GLObject> leaf(GLObject::GLObjectType type, const char* text, size_t length, int number);
+  template <class List> void parse_contents(const char* name, List& list, int depth);
 };

@@ -200,6 +200,8 @@ void CNefoeditDoc::read_annotations(bool refresh, bool relayout, bool reset_view
   settings.align_v = page_codes::align_v_to_annotation(align_v);
   GList<GP<MapArea>> read;
   try {
+    // Damaged text was cut at its NUL byte when read: never rewrite it.
+    if (image->annotation_damaged) G_THROW("Damaged annotation text");
     load_annotation_text(image->get_annotation(), settings, read);
   } catch (const GException&) {
     // Text that does not parse: shown without hyperlinks, never rewritten.

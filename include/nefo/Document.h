@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nefo {
 
@@ -122,6 +123,9 @@ public:
   Error info(int page, PageInfo& info);
   // The page's annotation text (empty when it has none).
   Error annotations(int page, std::string& text);
+  // What decoding the page found wrong without failing it (an include that
+  // was refused, damaged annotation text), one message each.
+  Error warnings(int page, std::vector<std::string>& list);
   // The page description (the chunks and what they hold).
   Error description(int page, std::string& text);
 

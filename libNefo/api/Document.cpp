@@ -264,6 +264,15 @@ Error Document::annotations(int page, std::string& text) {
   });
 }
 
+Error Document::warnings(int page, std::vector<std::string>& list) {
+  return impl->with_page(page, [&](NefoImage& image) -> Error {
+    list.clear();
+    GList<GString> found = image.get_warnings();
+    for (GPosition pos = found.firstpos(); pos; ++pos) list.emplace_back(found[pos].c_str());
+    return {};
+  });
+}
+
 Error Document::description(int page, std::string& text) {
   return impl->with_page(page, [&](NefoImage& image) -> Error {
     text = image.get_description().c_str();

@@ -1,6 +1,7 @@
 #include "document/NefoDecoder.h"
 
 #include "codec/JB2Codec.h"
+#include "core/GLimits.h"
 #include "document/NefoNames.h"
 
 #include <cstring>
@@ -62,19 +63,28 @@ void NefoDecoder::add_description(NefoImage& image, const GString& text, Step& s
   image.description += text;
 }
 
-GString NefoDecoder::read_text() {
-  std::vector<char> text;
+std::string NefoDecoder::read_text() {
+  std::string text;
   char buffer[1024];
   int got;
-  while ((got = iff->read(buffer, sizeof(buffer))) > 0)
-    text.insert(text.end(), buffer, buffer + got);
-  return GString(text.data(), static_cast<int>(text.size()));
+  while ((got = iff->read(buffer, sizeof(buffer))) > 0) text.append(buffer, buffer + got);
+  return text;
 }
 
 // ANTa, INCL and NDIR, shared by pages and stand-alone images.
 bool NefoDecoder::common_chunk(NefoImage& image, const GString& id, int size, Step& st) {
   if (id == "ANTa") {
-    GString text = read_text();
+    const std::string raw = read_text();
+    const GString text(raw.data(), static_cast<int>(raw.size())); // up to a NUL byte
+    if (raw.find('\0') != std::string::npos) {
+      // The text is damaged: the page keeps it as it is and never rewrites it.
+      GString message;
+      message.format("Damaged annotation text: a NUL byte at offset %d; the page's annotations "
+                     "are read-only.",
+                     static_cast<int>(raw.find('\0')));
+      image.add_warning(message);
+      image.annotation_damaged = 1;
+    }
     {
       GCriticalSectionLock guard(&image.lock);
       // Several annotation chunks are joined in file order.
@@ -86,7 +96,8 @@ bool NefoDecoder::common_chunk(NefoImage& image, const GString& id, int size, St
     return true;
   }
   if (id == "INCL") {
-    GString text = read_text();
+    const std::string raw = read_text();
+    GString text(raw.data(), static_cast<int>(raw.size()));
     int from = 0, to = text.length();
     while (from < to && (text[from] == '\n' || text[from] == '\r')) ++from;
     while (to > from && (text[to - 1] == '\n' || text[to - 1] == '\r')) --to;
@@ -95,10 +106,12 @@ bool NefoDecoder::common_chunk(NefoImage& image, const GString& id, int size, St
     desc.format(" %0.1f Kb\t'%s'\tInclude '%s'.\n", kb(size), id.c_str(), name.c_str());
     add_description(image, desc, st);
     if (!name.is_empty() && owner->has_document()) {
-      if (!NefoNames::is_confined(name))
-        owner->decoder_error("Refused to include '" + name +
-                             "': an included file must be in the same folder or bundle.");
-      else
+      if (!NefoNames::is_confined(name)) {
+        const GString message = "Refused to include '" + name +
+                                "': an included file must be in the same folder or bundle.";
+        image.add_warning(message);
+        owner->decoder_error(message);
+      } else
         owner->decoder_include(NefoNames::join(owner->get_url().base(), name));
     }
     return true;
@@ -124,6 +137,7 @@ void NefoDecoder::decode_info(NefoImage& image, int size, Step& st) {
   int w = (b[0] << 8) | b[1];
   int h = (b[2] << 8) | b[3];
   if (w == 0 || h == 0) G_THROW("Nefo Decoder: Corrupted file (Zero dimension in INFO chunk)");
+  g_check_pixel_budget(w, h, "Page");
   if (b[4] == 0 && b[5] == 0)
     G_THROW("Nefo Decoder: Corrupted file (No version number in INFO chunk)");
   if (b[5] == 0xFF) b[5] = 0;
@@ -179,6 +193,12 @@ NefoDecoder::Step NefoDecoder::page_step(NefoImage& image) {
       }
       bool first = !bg44;
       GP<IWPixmap> bg = first ? GP<IWPixmap>(new IWPixmap()) : bg44;
+      // A layer that belongs to no reduction of the page is refused before
+      // its coefficients are allocated.
+      bg->set_size_check([W, H](int w, int h) {
+        if (!NefoImage::find_reduction(w, h, W, H))
+          G_THROW("Nefo Decoder: Corrupted data (Incorrect size in BG44 chunk)\n");
+      });
       refine(image, bg, first, [&] {
         if (bg->decode_chunk(*iff) == 0) bg->close_codec();
       });
@@ -205,6 +225,10 @@ NefoDecoder::Step NefoDecoder::page_step(NefoImage& image) {
       if (!W || !H) G_THROW("Nefo Decoder: Corrupted data (Missing INFO chunk)");
       if (image.get_foreground()) G_THROW("Nefo Decoder: Corrupted data (Duplicate FGxx chunk)");
       GP<IWPixmap> fg = new IWPixmap();
+      fg->set_size_check([W, H](int w, int h) {
+        if (!NefoImage::find_reduction(w, h, W, H))
+          G_THROW("Nefo Decoder: Corrupted data (Incorrect size in FG44 chunk)\n");
+      });
       fg->decode_chunk(*iff);
       GP<GPixmap> pm = fg->get_pixmap();
       int r = pm ? NefoImage::find_reduction(pm->columns(), pm->rows(), W, H) : 0;
@@ -299,6 +323,7 @@ NefoDecoder::Step NefoDecoder::image_step(NefoImage& image) {
     if (id == "PM44" || id == "BM44") {
       bool first = !bg44;
       GP<IWPixmap> bg = first ? GP<IWPixmap>(new IWPixmap()) : bg44;
+      bg->set_size_check([](int w, int h) { g_check_pixel_budget(w, h, "Image"); });
       refine(image, bg, first, [&] { bg->decode_chunk(*iff); });
       GP<IWPixmap> shown = bg->snapshot();
       {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 // What the decoder needs of the file it decodes (NefoFile in the document
 // model; tests may supply their own).
@@ -55,7 +56,7 @@ private:
   Step image_step(NefoImage& image);
   bool common_chunk(NefoImage& image, const GString& id, int size, Step& st);
   void decode_info(NefoImage& image, int size, Step& st);
-  GString read_text();
+  std::string read_text();
   void add_description(NefoImage& image, const GString& line, Step& st);
   void end_description(NefoImage& image, const char* format);
   void refine(NefoImage& image, const GP<IWPixmap>& bg, bool first,

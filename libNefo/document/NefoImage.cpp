@@ -50,8 +50,10 @@ void NefoImage::init_fields() {
   directory = nullptr;
   mime_type = GString();
   description = GString();
+  warnings.empty();
   file_size = 0;
   annotations_changed = 0;
+  annotation_damaged = 0;
 }
 
 void NefoImage::reset() {
@@ -80,6 +82,16 @@ GString NefoImage::get_mimetype() const {
   return mime_type;
 }
 
+GList<GString> NefoImage::get_warnings() const {
+  GCriticalSectionLock guard(&lock);
+  return warnings;
+}
+
+void NefoImage::add_warning(const GString& message) {
+  GCriticalSectionLock guard(&lock);
+  warnings.append(message);
+}
+
 GString NefoImage::get_annotation() const {
   GCriticalSectionLock guard(&lock);
   return annotation;
@@ -89,6 +101,7 @@ void NefoImage::set_annotation(const GString& text) {
   GCriticalSectionLock guard(&lock);
   annotation = text;
   annotations_changed = 1;
+  annotation_damaged = 0;
 }
 
 GP<NefoNavDir> NefoImage::get_directory() const {
@@ -374,8 +387,10 @@ void NefoImage::merge(const NefoImage* other) {
   GP<IWPixmap> o_bg;
   GP<JB2Image> o_mask;
   GP<NefoNavDir> o_dir;
+  GList<GString> o_warnings;
   {
     GCriticalSectionLock guard(&other->lock);
+    o_warnings = other->warnings;
     o_bgpm = other->background_pixmap;
     o_bg = other->background;
     o_mask = other->mask;
@@ -388,4 +403,5 @@ void NefoImage::merge(const NefoImage* other) {
   if (o_mask) mask = o_mask;
   if (o_fg) foreground = o_fg;
   if (o_dir) directory = o_dir;
+  for (GPosition pos = o_warnings.firstpos(); pos; ++pos) warnings.append(o_warnings[pos]);
 }

@@ -40,6 +40,11 @@ public:
   GString get_description() const;
   // The description as built, tabs included.
   GString get_raw_description() const;
+  // What the decoding of this page (and of the files it includes) found wrong
+  // without failing the page, e.g. an include that was refused; one message
+  // per entry, in the order they were found.
+  GList<GString> get_warnings() const;
+  void add_warning(const GString& message);
 
   // The layers as they stand (copies of the references, taken under the
   // image's lock).
@@ -61,7 +66,8 @@ public:
   GP<GPixmap> get_bg_pixmap(const GRect& rect, const GRect& all, double gamma) const;
   GP<GPixmap> get_fg_pixmap(const GRect& rect, const GRect& all, double gamma) const;
 
-  // Takes over the layers and directory that `other` has.
+  // Takes over the layers and directory that `other` has, and adds its
+  // warnings to this image's.
   void merge(const NefoImage* other);
   // Back to the state of a new image (the owner stays).
   void reset();
@@ -71,6 +77,10 @@ public:
 
   // Set by the application when it stores new annotation text.
   std::atomic<int> annotations_changed{0};
+  // Set by the decoder when the stored annotation text is damaged (it holds
+  // a NUL byte): the page's annotations are then read-only. Cleared when new
+  // text is stored.
+  std::atomic<int> annotation_damaged{0};
   // The file that made this image (not owned).
   std::atomic<NefoFile*> owner_file{nullptr};
 
@@ -89,6 +99,7 @@ private:
   GP<NefoNavDir> directory;
   GString mime_type;
   GString description;
+  GList<GString> warnings;
   std::atomic<int> file_size{0};
 
   void init_fields();

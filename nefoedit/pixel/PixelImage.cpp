@@ -1,6 +1,7 @@
 #include "pixel/PixelImage.h"
 
 #include "core/GException.h"
+#include "core/GLimits.h"
 #include "core/GString.h"
 
 #include <algorithm>
@@ -25,8 +26,13 @@ void PixelImage::check_size(int width, int height, int bytes_per_pixel) {
     message.format("Invalid image size %d x %d", width, height);
     G_THROW(message);
   }
-  if (width > MAX_SIDE || height > MAX_SIDE ||
-      (long long)width * height * bytes_per_pixel > limit) {
+  if (width > MAX_SIDE || height > MAX_SIDE) {
+    GString message;
+    message.format("Image too large (%d x %d pixels)", width, height);
+    G_THROW(message);
+  }
+  g_check_pixel_budget(width, height, "Image");
+  if ((long long)width * height * bytes_per_pixel > limit) {
     GString message;
     message.format("Image too large (%d x %d pixels)", width, height);
     G_THROW(message);

@@ -29,8 +29,9 @@ public:
 
   // An image of the given size, filled with zero bytes: grey (one byte per
   // pixel) or colour (three bytes, RGB order). Rows top-down, no resolution.
-  // Raises a clear message when a side is not in 1..MAX_SIDE or the pixels
-  // would need more than the byte limit (MAX_BYTES unless lowered).
+  // Raises a clear message when a side is not in 1..MAX_SIDE, the picture is
+  // above the pixel budget (core/GLimits.h) or the pixels would need more
+  // than the byte limit (MAX_BYTES unless lowered).
   static GP<PixelImage> create(int width, int height, bool grey);
   // Raises the same messages as `create` would for these sizes.
   static void check_size(int width, int height, int bytes_per_pixel);

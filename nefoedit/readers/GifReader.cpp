@@ -1,11 +1,13 @@
 #include "readers/GifReader.h"
 
 #include "core/GException.h"
+#include "core/GString.h"
 #include "io/ByteStream.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -28,9 +30,37 @@ struct GifCloser {
   }
 };
 
+// Our words for the GIF library's error codes; its own text follows them.
+const char* gif_problem(int code) {
+  switch (code) {
+  case D_GIF_ERR_OPEN_FAILED:
+  case D_GIF_ERR_READ_FAILED:
+  case D_GIF_ERR_NOT_READABLE:
+    return "the GIF file cannot be read";
+  case D_GIF_ERR_NOT_GIF_FILE:
+    return "the file is not a GIF file";
+  case D_GIF_ERR_NO_SCRN_DSCR:
+  case D_GIF_ERR_NO_IMAG_DSCR:
+  case D_GIF_ERR_WRONG_RECORD:
+  case D_GIF_ERR_DATA_TOO_BIG:
+  case D_GIF_ERR_IMAGE_DEFECT:
+    return "the GIF file is damaged";
+  case D_GIF_ERR_NO_COLOR_MAP:
+    return "the GIF image has no colour map";
+  case D_GIF_ERR_NOT_ENOUGH_MEM:
+    return "not enough memory for the GIF image";
+  case D_GIF_ERR_EOF_TOO_SOON:
+    return "the GIF file ends early";
+  default:
+    return "the GIF file cannot be decoded";
+  }
+}
+
 [[noreturn]] void fail(int code) {
   const char* text = GifErrorString(code);
-  G_THROW(text ? text : "Unknown libungif error");
+  GString message;
+  message.format("%s (giflib: %s)", gif_problem(code), text ? text : "Unknown libungif error");
+  G_THROW(message);
 }
 
 } // namespace
@@ -38,7 +68,7 @@ struct GifCloser {
 GP<PixelImage> giftopixel(ByteStream& in) {
   int error = 0;
   GifFileType* gif = DGifOpen(&in, read_input, &error);
-  if (!gif) G_THROW("Error opening GIF file handle\n");
+  if (!gif) fail(error);
   GifCloser closer{gif};
 
   for (;;) {
@@ -66,8 +96,9 @@ GP<PixelImage> giftopixel(ByteStream& in) {
     G_THROW("GIF image has an invalid size");
   const long long canvas_w = std::max<long long>(gif->SWidth, (long long)desc.Left + desc.Width);
   const long long canvas_h = std::max<long long>(gif->SHeight, (long long)desc.Top + desc.Height);
-  if (canvas_w > PixelImage::MAX_SIDE || canvas_h > PixelImage::MAX_SIDE)
-    PixelImage::check_size(PixelImage::MAX_SIDE + 1, PixelImage::MAX_SIDE + 1, 1);
+  // The canvas is checked against the limits before anything is decoded.
+  PixelImage::check_size((int)std::min<long long>(canvas_w, INT_MAX),
+                         (int)std::min<long long>(canvas_h, INT_MAX), 1);
 
   bool grey = true;
   for (int i = 0; i < map->ColorCount; ++i) {

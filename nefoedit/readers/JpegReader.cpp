@@ -1,6 +1,7 @@
 #include "readers/JpegReader.h"
 
 #include "core/GException.h"
+#include "core/GString.h"
 #include "io/ByteStream.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ struct JpegState {
   jpeg_source_mgr source;
   jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  int code; // libjpeg's message code of the error
   ByteStream* in;
   JOCTET buffer[16384];
   bool ended;
@@ -35,6 +37,7 @@ JpegState* state_of(j_common_ptr cinfo) {
 void on_error(j_common_ptr cinfo) {
   JpegState* s = state_of(cinfo);
   cinfo->err->format_message(cinfo, s->message);
+  s->code = cinfo->err->msg_code;
   std::longjmp(s->jump, 1);
 }
 
@@ -42,6 +45,30 @@ void on_error(j_common_ptr cinfo) {
 // (libjpeg would fill the rest of the picture with grey).
 void on_message(j_common_ptr cinfo, int level) {
   if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) on_error(cinfo);
+}
+
+// Our words for a libjpeg error; the library's own text follows them.
+const char* jpeg_problem(int code) {
+  switch (code) {
+  case JWRN_JPEG_EOF:
+  case JERR_INPUT_EOF:
+  case JERR_INPUT_EMPTY:
+    return "the JPEG file ends early";
+  case JERR_NO_SOI:
+    return "the file is not a JPEG file";
+  case JERR_OUT_OF_MEMORY:
+  case JERR_VIRTUAL_BUG:
+    return "not enough memory for the JPEG image";
+  case JERR_NOT_COMPILED:
+  case JERR_ARITH_NOTIMPL:
+  case JERR_BAD_PRECISION:
+  case JERR_CCIR601_NOTIMPL:
+  case JERR_NO_ARITH_TABLE:
+  case JERR_CONVERSION_NOTIMPL:
+    return "the JPEG file uses a kind of compression that is not supported";
+  default:
+    return "the JPEG file is damaged";
+  }
 }
 
 void init_source(j_decompress_ptr) {}
@@ -131,7 +158,12 @@ struct Decoder {
     jpeg_destroy_decompress(&s->cinfo);
     delete s;
   }
-  [[noreturn]] void fail() const { G_THROW(s->message[0] ? s->message : "libjpeg error"); }
+  [[noreturn]] void fail() const {
+    GString message;
+    message.format("%s (libjpeg: %s)", jpeg_problem(s->code),
+                   s->message[0] ? s->message : "libjpeg error");
+    G_THROW(message);
+  }
 };
 
 } // namespace

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,15 +78,38 @@ int quiet(TIFF*, void*, const char*, const char*, va_list) {
   return 1;
 }
 
-int note_error(TIFF*, void* flag, const char*, const char*, va_list) {
-  if (flag) *static_cast<bool*>(flag) = true;
+// What libtiff's error handler saw: whether it was called, and its first
+// message, which follows our own words in the message raised.
+struct TiffErrors {
+  bool error = false;
+  std::string first;
+};
+
+int note_error(TIFF*, void* user, const char*, const char* format, va_list args) {
+  auto* errors = static_cast<TiffErrors*>(user);
+  if (!errors) return 1;
+  errors->error = true;
+  if (errors->first.empty() && format) {
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    errors->first = text;
+  }
   return 1;
+}
+
+// Raises `message` (its line end dropped) followed by libtiff's own text.
+[[noreturn]] void throw_with_library_text(const char* message, const std::string& library) {
+  std::string text = message;
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (!library.empty()) text += " (libtiff: " + library + ")";
+  G_THROW(text.c_str());
 }
 
 struct Tiff {
   Client client;
   TIFF* tif = nullptr;
-  bool error = false;          // set by libtiff's error handler
+  TiffErrors errors; // filled by libtiff's error handler
+  bool& error = errors.error;
   std::vector<uint8_t> memory; // the data of a stream that cannot seek
   MemoryInput* memory_input = nullptr;
 
@@ -98,7 +123,7 @@ struct Tiff {
     long long size = remaining_bytes(*source);
     client = {source, source->tell(), size < 0 ? 0 : size};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, note_error, &error);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, note_error, &errors);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, (tmsize_t)PixelImage::byte_limit());
     tif = TIFFClientOpenExt(name ? name : "", "rm", &client, client_read, client_write, client_seek,
@@ -108,7 +133,7 @@ struct Tiff {
       delete memory_input;
       GString message;
       message.format("error opening '%s' as TIFF file\r\n", name ? name : "");
-      G_THROW(message);
+      throw_with_library_text(message, errors.first);
     }
   }
   ~Tiff() {
@@ -259,8 +284,9 @@ int tiff_page_count(ByteStream& in, const char* name) {
   return std::max<int>(1, TIFFNumberOfDirectories(t.tif));
 }
 
-GP<PixelImage> tifftopixel(ByteStream& in, int page, const char* name) {
-  Tiff t(in, name);
+namespace {
+
+GP<PixelImage> read_tiff_page(Tiff& t, int page) {
   TIFF* tif = t.tif;
   if (page > 1 && !TIFFSetDirectory(tif, (tdir_t)(page - 1)))
     fail("TIFF file has no page %lld", page);
@@ -398,4 +424,18 @@ GP<PixelImage> tifftopixel(ByteStream& in, int page, const char* name) {
   GP<PixelImage> result = orient(image, orientation);
   if (!result) G_THROW("TIFF image could not be oriented");
   return result;
+}
+
+} // namespace
+
+GP<PixelImage> tifftopixel(ByteStream& in, int page, const char* name) {
+  Tiff t(in, name);
+  try {
+    return read_tiff_page(t, page);
+  } catch (const GOutOfMemory&) {
+    throw;
+  } catch (const GException& e) {
+    if (t.errors.first.empty()) throw;
+    throw_with_library_text(e.get_message(), t.errors.first);
+  }
 }

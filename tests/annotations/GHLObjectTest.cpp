@@ -362,3 +362,59 @@ TEST(GHLPoly, EdgeIntersectsRect) {
         << c.edge << " " << c.box.xmin << "," << c.box.ymin;
   EXPECT_THROW(edge_intersects_rect(p, 3, GRect(0, 0, 1, 1)), GException);
 }
+
+// Every pair of edges that are not neighbours, compared one by one.
+static bool edges_meet_pairwise(const std::vector<GHLPoint>& v, int sides) {
+  const int n = static_cast<int>(v.size());
+  for (int i = 0; i < sides; ++i)
+    for (int j = i + 2; j < sides; ++j) {
+      if (sides == n && (j + 1) % n == i) continue; // the closing neighbours
+      if (segments_intersect(v[i], v[(i + 1) % n], v[j], v[(j + 1) % n])) return true;
+    }
+  return false;
+}
+
+TEST(GHLPoly, EdgeSweepAgreesWithEveryPairCompared) {
+  // Random polygons on small grids: shared vertices, collinear overlaps,
+  // vertical edges, repeated points and touching at vertices are frequent.
+  std::mt19937 random(7);
+  int meeting = 0, rounds = 0;
+  for (int grid : {3, 5, 9, 40}) {
+    for (int round = 0; round < 4000; ++round, ++rounds) {
+      const int n = 2 + static_cast<int>(random() % 9);
+      std::vector<GHLPoint> v(static_cast<size_t>(n));
+      for (GHLPoint& p : v)
+        p = {static_cast<int>(random() % grid), static_cast<int>(random() % grid)};
+      for (int sides : {n - 1, n}) {
+        if (sides < 2) continue;
+        const bool expected = edges_meet_pairwise(v, sides);
+        meeting += expected;
+        std::string shape;
+        for (const GHLPoint& p : v)
+          shape += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+        ASSERT_EQ(edges_meet(v, sides), expected) << shape << " sides " << sides;
+      }
+    }
+  }
+  // Both answers were exercised.
+  EXPECT_GT(meeting, rounds / 4);
+  EXPECT_LT(meeting, 2 * rounds - rounds / 4);
+}
+
+TEST(GHLPoly, LongPolygonsWhoseEdgesAllOverlapInX) {
+  // A comb: every tooth spans the whole width, so no edge can be skipped by
+  // its x range alone. Simple as built; one moved vertex makes two teeth
+  // cross.
+  const int teeth = 2000;
+  std::vector<GHLPoint> v;
+  for (int t = 0; t < teeth; ++t) {
+    v.push_back({0, 4 * t});
+    v.push_back({100000, 4 * t + 1});
+    v.push_back({100000, 4 * t + 2});
+    v.push_back({0, 4 * t + 3});
+  }
+  const int n = static_cast<int>(v.size());
+  EXPECT_FALSE(edges_meet(v, n - 1));
+  v[4 * 1000 + 1].y = 4 * 1000 - 5; // reaches below the tooth before
+  EXPECT_TRUE(edges_meet(v, n - 1));
+}

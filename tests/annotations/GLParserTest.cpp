@@ -121,15 +121,44 @@ TEST(GLParser, KeepsObjectsBeforeAnErrorAndAppendsAcrossTexts) {
   EXPECT_EQ(describe(p), "L[a:N1], L[b:N2], L[d:]");
 }
 
-TEST(GLParser, TextEndsAtNulByte) {
-  const char text[] = "(a 1) (b \"x\0y\") (c)";
+TEST(GLParser, DamagedTextIsRefusedBeforeParsing) {
+  // A NUL byte anywhere, or more than one page's worth of text: nothing of
+  // the text is taken, and the message says what is wrong.
+  const std::string too_long(GLParser::max_text_bytes + 1, ' ');
+  struct Case {
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {std::string("(a 1) (b \"x\0y\") (c)", 20),
+       "Damaged annotation text: a NUL byte at offset 11."},
+      {std::string("(zoom 100)\0garbage", 18), "Damaged annotation text: a NUL byte at offset 10."},
+      {std::string("\0", 1), "Damaged annotation text: a NUL byte at offset 0."},
+      {too_long, "Damaged annotation text: 16777217 bytes, more than the limit of 16777216 bytes."},
+  };
+  for (const Case& c : cases) {
+    GLParser p;
+    try {
+      p.parse(c.text.data(), static_cast<int>(c.text.size()));
+      ADD_FAILURE() << "accepted: " << c.message;
+    } catch (const GException& e) {
+      EXPECT_STREQ(e.get_message(), c.message);
+    }
+    EXPECT_EQ(describe(p), "");
+  }
+  // Exactly at the limit is still text.
+  GLParser at_limit;
+  std::string longest(GLParser::max_text_bytes - 3, ' ');
+  longest += "(a)";
+  at_limit.parse(longest.data(), static_cast<int>(longest.size()));
+  EXPECT_EQ(describe(at_limit), "L[a:]");
+}
+
+TEST(GLParser, EqualLeavesReadTheSameWhereverTheyStand) {
+  // Numbers and symbols may be shared between lists: each list must still
+  // read its own values, in order.
   GLParser p;
-  // The string is cut short, so the list b is unclosed.
-  EXPECT_THROW(p.parse(text, static_cast<int>(sizeof text - 1)), GException);
-  EXPECT_EQ(describe(p), "L[a:N1]");
-  GLParser q;
-  q.parse("(a 1)\0(b)", 9);
-  EXPECT_EQ(describe(q), "L[a:N1]");
+  p.parse("(poly 1 2 1 2 -1 x x) (rect 1 2 x \"x\" \"1\")");
+  EXPECT_EQ(describe(p), "L[poly:N1 N2 N1 N2 N-1 Y[x] Y[x]], L[rect:N1 N2 Y[x] S[x] S[1]]");
 }
 
 TEST(GLParser, DeepNestingIsRefused) {

@@ -200,7 +200,8 @@ TEST(BmpReader, DefectsGiveClearMessages) {
 
   EXPECT_EQ(bmp_error(truncated), "BMP file is truncated");
   EXPECT_EQ(bmp_error(wide.build()), "Image too large (70000 x 2 pixels)");
-  EXPECT_EQ(bmp_error(huge.build()), "Image too large (60000 x 60000 pixels)");
+  EXPECT_EQ(bmp_error(huge.build()),
+            "Image too large (60000 x 60000 pixels, more than the budget of 134217728 pixels)");
   EXPECT_EQ(bmp_error(badbits.build()), "Unsupported BMP bit depth 7");
   EXPECT_EQ(bmp_error(badheader.build()), "Unsupported BMP header size 200");
   EXPECT_EQ(bmp_error(badmask.build()), "BMP bit field masks are not contiguous");

@@ -130,7 +130,8 @@ TEST(InputFiles, CorruptFilesGiveMessages) {
   EXPECT_GT(files, 5);
   EXPECT_EQ(error_of(inputs / "corrupt/bmp-huge-dims.bmp"),
             "Image too large (1000000 x 1000000 pixels)");
-  EXPECT_EQ(error_of(inputs / "corrupt/hands-trunc50.jpg"), "Premature end of JPEG file");
+  EXPECT_EQ(error_of(inputs / "corrupt/hands-trunc50.jpg"),
+            "the JPEG file ends early (libjpeg: Premature end of JPEG file)");
 }
 
 TEST(InputFiles, VariantsOfOnePictureAgree) {

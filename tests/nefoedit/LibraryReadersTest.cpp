@@ -187,7 +187,8 @@ TEST(TiffReader, PagesAndRefusals) {
   EXPECT_EQ(tiff_error(rgb_one.build()),
             "can only handle 1-channel gray scale or 1- or 3-channel color\r\n");
   EXPECT_EQ(tiff_error(mask.build()), "don't know how to handle PHOTOMETRIC_MASK\r\n");
-  EXPECT_EQ(tiff_error(bytes_of("II*\0")), "error opening 'test.tif' as TIFF file\r\n");
+  EXPECT_EQ(tiff_error(bytes_of("II*\0")),
+            "error opening 'test.tif' as TIFF file (libtiff: Cannot read TIFF header)");
 
   // Data cut short: a bad read, never a crash.
   Tiff big;
@@ -235,7 +236,8 @@ TEST(GifReader, GreyAndColourPalettes) {
     giftopixel(bad);
     ADD_FAILURE();
   } catch (const GException& e) {
-    EXPECT_STREQ(e.get_message(), "Error opening GIF file handle\n");
+    EXPECT_STREQ(e.get_message(),
+                 "the GIF file is damaged (giflib: No screen descriptor detected)");
   }
 }
 
@@ -267,7 +269,7 @@ TEST(JpegReader, GreyAndColourRowsInOrder) {
     jpgtopixel(cut_in);
     ADD_FAILURE();
   } catch (const GException& e) {
-    EXPECT_STREQ(e.get_message(), "Premature end of JPEG file");
+    EXPECT_STREQ(e.get_message(), "the JPEG file ends early (libjpeg: Premature end of JPEG file)");
   }
 }
 

@@ -1,5 +1,6 @@
 #include "pixel/PixelImage.h"
 #include "core/GException.h"
+#include "core/GLimits.h"
 #include "pixel/Callbacks.h"
 #include "pixel/DocumentImage.h"
 
@@ -49,9 +50,15 @@ TEST(PixelImage, CreateSetsFlagsAndChecksSizes) {
   EXPECT_EQ(message_of([] { PixelImage::create(0, 4, true); }), "Invalid image size 0 x 4");
   EXPECT_EQ(message_of([] { PixelImage::create(65536, 1, true); }),
             "Image too large (65536 x 1 pixels)");
-  // 40000 x 30000 colour pixels need more than 1 GiB.
+  // 40000 x 30000 pixels are beyond the default pixel budget (and would
+  // need more than 1 GiB in colour).
   EXPECT_EQ(message_of([] { PixelImage::create(40000, 30000, false); }),
-            "Image too large (40000 x 30000 pixels)");
+            "Image too large (40000 x 30000 pixels, more than the budget of 134217728 pixels)");
+  g_set_pixel_budget(100);
+  EXPECT_EQ(message_of([] { PixelImage::create(11, 10, true); }),
+            "Image too large (11 x 10 pixels, more than the budget of 100 pixels)");
+  EXPECT_EQ(message_of([] { PixelImage::create(10, 10, true); }), "");
+  g_set_pixel_budget(G_DEFAULT_PIXEL_BUDGET);
   PixelImage::set_byte_limit(100);
   EXPECT_NE(message_of([] { PixelImage::create(11, 10, true); }), "");
   PixelImage::set_byte_limit(PixelImage::MAX_BYTES);

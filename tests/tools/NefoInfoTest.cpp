@@ -54,11 +54,12 @@ TEST_F(NefoTool, InfoFailures) {
     std::string err;
   } cases[] = {
       // A plausible header whose chunk runs far past the end of the file.
-      {"info '" + text + "'", 1, "nefo: EOF\n"},
-      {"info '" + png + "'", 1, "nefo: Corrupted IFF file (Illegal chunk id)\n"},
+      {"info '" + text + "'", 1, "nefo: " + text + ": the file ends early (EOF)\n"},
+      {"info '" + png + "'", 1, "nefo: " + png + ": Corrupted IFF file (Illegal chunk id)\n"},
       {"info '" + missing + "'", 1,
-       "nefo: Failed to open file '" + missing + "': No such file or directory\n"},
-      {"info '" + dir + "'", 1, "nefo: Expected a regular file. Got directory instead.\n"},
+       "nefo: " + missing + ": Failed to open file '" + missing + "': No such file or directory\n"},
+      {"info '" + dir + "'", 1,
+       "nefo: " + dir + ": Expected a regular file. Got directory instead.\n"},
       {"info", 2, "nefo: usage: nefo info FILE\n"},
       {"frobnicate", 2, "nefo: unknown command 'frobnicate' (see 'nefo --help')\n"},
   };
@@ -79,7 +80,7 @@ TEST_F(NefoTool, InfoShowsWhatWasReadBeforeDamage) {
   ToolRun run = nefo("info '" + file + "'");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "FORM:NEFO size=32 offset=0\n  INFO size=2 offset=12\n");
-  EXPECT_EQ(run.err, "nefo: EOF\n");
+  EXPECT_EQ(run.err, "nefo: " + file + ": the file ends early (EOF)\n");
 }
 
 TEST_F(NefoTool, Help) {

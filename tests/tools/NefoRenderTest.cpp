@@ -31,11 +31,14 @@ std::string numbers(const minijson::Value& v) {
 }
 
 // The one-line form nefo gives a library message.
-std::string one_line(std::string m) {
+// The error line of nefo for the library's message about `file`: one line,
+// naming the file, the terse "EOF" explained.
+std::string error_line(const std::string& file, std::string m) {
   while (!m.empty() && m.back() == '\n') m.pop_back();
   for (char& c : m)
     if (c == '\n') c = ' ';
-  return "nefo: " + m + "\n";
+  if (m == "EOF") m = "the file ends early (EOF)";
+  return "nefo: " + conformance + "/" + file + ": " + m + "\n";
 }
 
 } // namespace
@@ -97,13 +100,13 @@ TEST_F(NefoRender, ReproducesTheConformanceCorpus) {
     SCOPED_TRACE(job.name + ": " + job.args);
     if (!job.call) {
       EXPECT_EQ(job.run.status, 1);
-      EXPECT_EQ(job.run.err, one_line((*job.file)["expect_error"].string));
+      EXPECT_EQ(job.run.err, error_line(job.name, (*job.file)["expect_error"].string));
     } else if (job.call->has("expect_null")) {
       EXPECT_EQ(job.run.status, 3);
       EXPECT_EQ(job.run.err, "nothing to render\n");
     } else if (job.call->has("expect_error")) {
       EXPECT_EQ(job.run.status, 1);
-      EXPECT_EQ(job.run.err, one_line((*job.call)["expect_error"].string));
+      EXPECT_EQ(job.run.err, error_line(job.name, (*job.call)["expect_error"].string));
     } else {
       ASSERT_EQ(job.run.status, 0) << job.run.err;
       std::string bytes = slurp(job.out);

@@ -29,8 +29,20 @@ GP<NefoImage> PageLoader::load(int page, std::string& error) {
   std::unique_lock<std::mutex> guard(mutex);
   changed.wait(guard, [&] { return decoded.count(page) || failed.count(page); });
   if (decoded.count(page)) return image;
-  error = first_error;
-  // Data that end early are kept by the page's file, not reported.
+  // The failure is the first message that is not one of the page's warnings;
+  // data that end early are kept by the page's file, not reported.
+  GList<GString> warnings;
+  if (image) warnings = image->get_warnings();
+  error.clear();
+  for (const std::string& message : errors) {
+    bool warning = false;
+    for (GPosition pos = warnings.firstpos(); pos && !warning; ++pos)
+      warning = message == warnings[pos].c_str();
+    if (!warning) {
+      error = message;
+      break;
+    }
+  }
   if (error.empty())
     if (GP<NefoFile> file = doc->get_file(doc->page_to_url(page)))
       error = file->get_decode_error().get_message();
@@ -45,7 +57,7 @@ int PageLoader::page_count() {
 
 bool PageLoader::notify_error(const char* message, const GURL&) {
   std::lock_guard<std::mutex> guard(mutex);
-  if (first_error.empty()) first_error = message;
+  errors.emplace_back(message ? message : "");
   return false;
 }
 

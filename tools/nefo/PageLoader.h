@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 class PageLoader : public NefoDocInterface {
 public:
@@ -17,7 +18,8 @@ public:
 
   GP<NefoDocument> document() const { return doc; }
   // The decoded page (from 0); null when its decoding failed, with the
-  // library's message in `error`.
+  // library's message in `error` ("EOF" when the data ended early). The
+  // page's warnings (NefoImage::get_warnings) are not taken for the error.
   GP<NefoImage> load(int page, std::string& error);
   // The number of pages. A bundle's page list comes with its first page, so
   // that page is decoded first.
@@ -32,5 +34,5 @@ private:
   std::mutex mutex;
   std::condition_variable changed;
   std::set<int> decoded, failed;
-  std::string first_error;
+  std::vector<std::string> errors; // every message reported, in order
 };

@@ -8,6 +8,7 @@
 #include "core/GException.h"
 #include "io/AtomicFileWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,13 +31,15 @@ void annotations_usage() {
 
 namespace {
 
+// Reads at most one byte more than annotation text may hold: the parser
+// then refuses the text as too large without the rest being read.
 bool read_all(std::FILE* in, std::string& text) {
   char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
+  const size_t most = static_cast<size_t>(GLParser::max_text_bytes) + 1;
+  while (text.size() < most &&
+         (n = std::fread(buf, 1, std::min(sizeof buf, most - text.size()), in)) > 0)
     text.append(buf, n);
-    if (text.size() > 0x7FFFFFFF) return false;
-  }
   return !std::ferror(in);
 }
 
@@ -72,40 +75,55 @@ std::string parse_file_options(int argc, char** argv, FileOptions& o) {
   return "";
 }
 
+// The new text of --set, checked: empty with a message printed on failure.
+bool read_new_text(const std::string& from, std::string& text) {
+  std::FILE* in = from == "-" ? stdin : std::fopen(from.c_str(), "rb");
+  if (!in) {
+    nefo_error(from, (std::string("cannot open the text: ") + std::strerror(errno)).c_str());
+    return false;
+  }
+  bool read_ok = read_all(in, text);
+  if (in != stdin) std::fclose(in);
+  if (!read_ok) {
+    nefo_error(from, "cannot read the text");
+    return false;
+  }
+  // Refuse text the page decoder would not read back.
+  try {
+    NefoAnt check;
+    check.parse(text.data(), static_cast<int>(text.size()));
+  } catch (const GException& ex) {
+    nefo_error(from, ex.get_message());
+    return false;
+  } catch (const std::bad_alloc&) {
+    nefo_error(from, GException::outofmemory);
+    return false;
+  }
+  return true;
+}
+
 int print_or_set(const FileOptions& o) {
+  std::string text;
+  if (!o.set_from.empty() && !read_new_text(o.set_from, text)) return 1;
   try {
     PageLoader loader(o.file);
     GP<NefoDocument> doc = loader.document();
     if (o.page > loader.page_count()) {
-      nefo_error("no such page");
+      nefo_error(o.file, ("the document has no page " + std::to_string(o.page)).c_str());
       return 1;
     }
     std::string error;
     GP<NefoImage> image = loader.load(o.page - 1, error);
     if (!image) {
-      nefo_error(error.c_str());
+      nefo_error(o.file, error.c_str());
       return 1;
     }
+    print_page_warnings(o.file, *image);
     if (o.set_from.empty()) {
-      GString text = image->get_annotation();
-      std::fwrite(text.c_str(), 1, static_cast<size_t>(text.length()), stdout);
+      GString current = image->get_annotation();
+      std::fwrite(current.c_str(), 1, static_cast<size_t>(current.length()), stdout);
       return std::fflush(stdout) == 0 ? 0 : 1;
     }
-    std::string text;
-    std::FILE* in = o.set_from == "-" ? stdin : std::fopen(o.set_from.c_str(), "rb");
-    if (!in) {
-      nefo_error(("cannot open '" + o.set_from + "': " + std::strerror(errno)).c_str());
-      return 1;
-    }
-    bool read_ok = read_all(in, text);
-    if (in != stdin) std::fclose(in);
-    if (!read_ok) {
-      nefo_error(("cannot read '" + o.set_from + "'").c_str());
-      return 1;
-    }
-    // Refuse text the page decoder would not read back.
-    NefoAnt check;
-    check.parse(text.data(), static_cast<int>(text.size()));
     image->set_annotation(GString(text.data(), static_cast<int>(text.size())));
     GP<GCArray> bytes;
     if (doc->is_bundle()) {
@@ -118,9 +136,9 @@ int print_or_set(const FileOptions& o) {
     write_file_atomically(o.out.c_str(), bytes->data(), bytes->size());
     return 0;
   } catch (const GException& ex) {
-    nefo_error(ex.get_message());
+    nefo_error(o.file, ex.get_message());
   } catch (const std::bad_alloc&) {
-    nefo_error(GException::outofmemory);
+    nefo_error(o.file, GException::outofmemory);
   }
   return 1;
 }

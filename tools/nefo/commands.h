@@ -2,6 +2,8 @@
 // and returns the exit status; it reports failures itself on stderr.
 #pragma once
 
+#include <string>
+
 struct NefoCommand {
   const char* name;
   const char* summary; // one line for `nefo --help`
@@ -19,14 +21,26 @@ int convert_command(int argc, char** argv);
 void convert_usage();
 int bundle_command(int argc, char** argv);
 void bundle_usage();
-// The page description text of every page (for `nefo info`).
+// The page description text of every page (for `nefo info`); the warnings
+// of each page go to stderr.
 void print_page_descriptions(const char* path);
+class NefoImage;
+// Prints every warning of the page on stderr ("nefo: FILE: warning: ...").
+void print_page_warnings(const std::string& file, const NefoImage& image);
 
 // The table main() dispatches through; add new subcommands here.
 extern const NefoCommand nefo_commands[];
 extern const int nefo_command_count;
 
-// Prints "nefo: <message>" on stderr, on one line.
+// Prints "nefo: <message>" on stderr, on one line (for usage errors).
 void nefo_error(const char* message);
+// Prints "nefo: FILE: <message>" on stderr, on one line, where the library's
+// terse texts are explained ("the file ends early (EOF)").
+void nefo_error(const std::string& file, const char* message);
+// Prints "nefo: FILE: warning: <message>" on stderr, on one line.
+void nefo_warning(const std::string& file, const char* message);
+// The message as users read it: terse library texts get our words, with the
+// library's text after them in parentheses.
+std::string explain_message(const char* message);
 // A whole decimal number in the int range; false for anything else.
 bool parse_int(const char* text, int& value);

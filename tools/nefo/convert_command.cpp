@@ -5,6 +5,7 @@
 #include "BundlePages.h"
 
 #include "core/GException.h"
+#include "core/GLimits.h"
 #include "driver/ConversionDriver.h"
 #include "io/AtomicFileWriter.h"
 #include "io/MemoryByteStream.h"
@@ -51,7 +52,9 @@ void convert_usage() {
               "  --lossless               the mask (bw: the page) coded exactly\n"
               "  --aggressive             smaller mask, with looser shape matching\n"
               "photo:\n"
-              "  --quality Q    image quality 20..100 (default 75)\n\n"
+              "  --quality Q    image quality 20..100 (default 75)\n"
+              "limits:\n"
+              "  --max-pixels N largest image accepted, in pixels (default 134217728)\n\n"
               "Exit status: 0 written, 1 failure, 2 usage.\n");
 }
 
@@ -66,6 +69,7 @@ struct Options {
   DocumentSettings document;
   bool gamma_given = false;
   bool color_options = false; // any of the colour-only options given
+  long long max_pixels = G_DEFAULT_PIXEL_BUDGET;
 };
 
 // A gamma in tenths: "2.2", "1", "0.5"; 0.0..5.0.
@@ -143,6 +147,10 @@ std::string parse(int argc, char** argv, Options& o) {
     } else if (a == "--dpi") {
       if (!(v = value()) || !parse_int(v, o.dpi) || o.dpi < 20 || o.dpi > 9999)
         return "--dpi needs a number from 20 to 9999";
+    } else if (a == "--max-pixels") {
+      char* end = nullptr;
+      if (!(v = value()) || (o.max_pixels = std::strtoll(v, &end, 10)) < 1 || *end)
+        return "--max-pixels needs a positive number";
     } else if (!a.empty() && a[0] == '-') {
       return "unknown option " + a;
     } else {
@@ -166,7 +174,10 @@ bool progress_shown = false;
 
 void print_report(const char* message, const char*, int) {
   if (progress_shown) std::fputc('\n', stderr), progress_shown = false;
-  nefo_error((current_input + ": " + (message ? message : "")).c_str());
+  std::string text = message ? message : "";
+  if (text.find("more than the budget of") != std::string::npos)
+    text += " (--max-pixels N allows more)";
+  nefo_error(current_input, text.c_str());
 }
 
 void print_progress(const char* text, int percent, void*) {
@@ -223,6 +234,7 @@ int convert_command(int argc, char** argv) {
     settings.color_mask.document_dpi = o.dpi;
   }
 
+  g_set_pixel_budget(o.max_pixels);
   Reporter old_reporter = set_reporter(print_report);
   ProgressFunction old_progress = set_progress_function(isatty(2) ? print_progress : nullptr);
   struct Restore {

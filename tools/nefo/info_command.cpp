@@ -46,7 +46,7 @@ int info_command(int argc, char** argv) {
     return 1;
   }
   if (failure) {
-    nefo_error(failure);
+    nefo_error(argv[0], failure);
     return 1;
   }
   return 0;

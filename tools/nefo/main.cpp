@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "core/GException.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +17,45 @@ const NefoCommand nefo_commands[] = {
 };
 const int nefo_command_count = sizeof(nefo_commands) / sizeof(nefo_commands[0]);
 
-void nefo_error(const char* message) {
-  // One line: the library's multi-line messages are joined with blanks.
+namespace {
+
+std::string one_line(const char* message) {
+  // The library's multi-line messages are joined with blanks.
   std::string line(message ? message : "");
-  while (!line.empty() && line.back() == '\n') line.pop_back();
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   for (char& c : line)
-    if (c == '\n') c = ' ';
-  std::fprintf(stderr, "nefo: %s\n", line.c_str());
+    if (c == '\n' || c == '\r') c = ' ';
+  return line;
+}
+
+} // namespace
+
+std::string explain_message(const char* message) {
+  static const struct {
+    const char* library_text;
+    const char* meaning;
+  } terse[] = {
+      {"EOF", "the file ends early"},
+      {GException::outofmemory, "not enough memory for this file"},
+      {"Unable to decode this file", "the file cannot be read as an image"},
+      {"STOP", "decoding was stopped"},
+  };
+  const std::string line = one_line(message);
+  for (const auto& t : terse)
+    if (line == t.library_text) return std::string(t.meaning) + " (" + line + ")";
+  return line;
+}
+
+void nefo_error(const char* message) {
+  std::fprintf(stderr, "nefo: %s\n", one_line(message).c_str());
+}
+
+void nefo_error(const std::string& file, const char* message) {
+  std::fprintf(stderr, "nefo: %s: %s\n", file.c_str(), explain_message(message).c_str());
+}
+
+void nefo_warning(const std::string& file, const char* message) {
+  std::fprintf(stderr, "nefo: %s: warning: %s\n", file.c_str(), one_line(message).c_str());
 }
 
 bool parse_int(const char* text, int& value) {

@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <string>
 
+void print_page_warnings(const std::string& file, const NefoImage& image) {
+  GList<GString> warnings = image.get_warnings();
+  for (GPosition pos = warnings.firstpos(); pos; ++pos) nefo_warning(file, warnings[pos].c_str());
+}
+
 void print_page_descriptions(const char* path) {
   try {
     PageLoader loader(path);
@@ -15,6 +20,7 @@ void print_page_descriptions(const char* path) {
       GP<NefoImage> image = loader.load(page, error);
       // A page that fails still shows what was decoded before the damage.
       if (!image) image = doc->get_page(page);
+      if (image) print_page_warnings(path, *image);
       GString text = image ? image->get_description() : GString();
       if (text.is_empty()) continue;
       if (doc->is_bundle())

@@ -204,7 +204,7 @@ int write_render(nefo::Document& doc, int page, const Options& o, nefo::RenderRe
   const std::string format = image_format_of(o.out);
   nefo::PageSize size;
   if (nefo::Error e = doc.render_size(page, request, size)) {
-    nefo_error(e.message.c_str());
+    nefo_error(o.file, e.message.c_str());
     return 1;
   }
   if (size.nothing) {
@@ -296,29 +296,32 @@ int render_command(int argc, char** argv) {
   try {
     std::unique_ptr<nefo::Document> doc;
     if (nefo::Error e = nefo::Document::open(o.file, doc)) {
-      nefo_error(e.message.c_str());
+      nefo_error(o.file, e.message.c_str());
       return 1;
     }
     int pages = 0;
     if (nefo::Error e = doc->page_count(pages)) {
-      nefo_error(e.message.c_str());
+      nefo_error(o.file, e.message.c_str());
       return 1;
     }
     if (o.page > pages) {
-      nefo_error(("the document has " + std::to_string(pages) + " page(s)").c_str());
+      nefo_error(o.file, ("the document has " + std::to_string(pages) + " page(s)").c_str());
       return 2;
     }
     nefo::PageInfo info;
     if (nefo::Error e = doc->info(o.page - 1, info)) {
-      nefo_error(e.message.c_str());
+      nefo_error(o.file, e.message.c_str());
       return 1;
     }
+    std::vector<std::string> warnings;
+    if (!doc->warnings(o.page - 1, warnings))
+      for (const std::string& w : warnings) nefo_warning(o.file, w.c_str());
     return write_render(*doc, o.page - 1, o, request_of(o, info.width, info.height));
   } catch (const GException& ex) {
-    nefo_error(ex.get_message());
+    nefo_error(o.file, ex.get_message());
     return 1;
   } catch (const std::exception& ex) {
-    nefo_error(ex.what());
+    nefo_error(o.file, ex.what());
     return 1;
   }
   return 0;
