@@ -3,6 +3,7 @@
 #include "AnnotationText.h"
 #include "CMainFrame.h"
 #include "CNefoeditApp.h"
+#include "CPageInfoDlg.h"
 #include "DocReceiver.h"
 #include "FileContent.h"
 #include "SlideShow.h"
@@ -13,13 +14,16 @@
 #include "model/DocumentFile.h"
 #include "model/FailureText.h"
 #include "model/OpenDispatch.h"
+#include "model/PageInfoText.h"
 #include "model/PageSettingCodes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMessageBox>
+#include <QStatusBar>
 
 namespace {
 QWidget* dialog_owner() {
@@ -133,8 +137,19 @@ void CNefoeditDoc::page_decoded(int number, const GP<NefoImage>& decoded) {
   if (number != current - 1) return;
   shown_a_page = true;
   read_annotations(true, true, true);
+  show_warnings();
   emit state_changed();
   emit page_loaded(current);
+}
+
+void CNefoeditDoc::show_warnings() {
+  // What the decoding found wrong without failing the page (a refused
+  // include, damaged annotation text) is said in the status bar; Page
+  // information lists all of it.
+  const std::string line = page_warning_status(page_warnings(image.get()));
+  CNefoeditApp* app = CNefoeditApp::instance();
+  QMainWindow* main = app ? app->main_window() : nullptr;
+  if (!line.empty() && main) main->statusBar()->showMessage(QString::fromUtf8(line.c_str()));
 }
 
 void CNefoeditDoc::report_early_failure(int number) {

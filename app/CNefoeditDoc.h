@@ -101,6 +101,9 @@ signals:
   void path_changed();
 
 private:
+  // The page's warnings in the status bar.
+  void show_warnings();
+
   QString path_name;
   QString title;
   bool modified = false;

@@ -9,6 +9,14 @@
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
+std::vector<std::string> page_warnings(const NefoImage* page) {
+  std::vector<std::string> list;
+  if (!page) return list;
+  GList<GString> warnings = page->get_warnings();
+  for (GPosition pos = warnings.firstpos(); pos; ++pos) list.emplace_back(warnings[pos].c_str());
+  return list;
+}
+
 namespace {
 // 8-bit text: UTF-8 when it is valid, Latin-1 otherwise.
 QString from_8bit(const QByteArray& bytes) {
@@ -42,6 +50,6 @@ CPageInfoDlg::CPageInfoDlg(const std::string& text, QWidget* parent)
 void CPageInfoDlg::show_for(const NefoImage* page, QWidget* parent) {
   const GString description = page ? page->get_description() : GString();
   const std::string raw(static_cast<const char*>(description), description.length());
-  CPageInfoDlg dialog(prepare_page_info_text(raw), parent);
+  CPageInfoDlg dialog(prepare_page_info_text(with_page_warnings(raw, page_warnings(page))), parent);
   dialog.exec();
 }

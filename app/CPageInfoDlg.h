@@ -5,8 +5,12 @@
 #include <QDialog>
 
 #include <string>
+#include <vector>
 
 class NefoImage;
+
+// The warnings of the page's decoding, as text (none without a page).
+std::vector<std::string> page_warnings(const NefoImage* page);
 class QPlainTextEdit;
 
 class CPageInfoDlg : public QDialog {
@@ -16,7 +20,8 @@ public:
   // carriage-return line-feed pairs are shown as line breaks.
   explicit CPageInfoDlg(const std::string& text, QWidget* parent = nullptr);
 
-  // Shows the dialog for `page` (an empty text when there is no page yet).
+  // Shows the dialog for `page`: its description and warnings (an empty
+  // text when there is no page yet).
   static void show_for(const NefoImage* page, QWidget* parent);
 
   QPlainTextEdit* edit() const { return text_edit; }

@@ -40,3 +40,29 @@ TEST(PageInfoText, ResultIsCutAtTheLimit) {
   const std::string huge(1 << 20, '\n');
   EXPECT_EQ(prepare_page_info_text(huge).size(), kPageInfoTextLimit);
 }
+
+TEST(PageInfoText, WarningsFollowTheDescriptionAndLeadTheStatusLine) {
+  const std::string refused = "Refused to include '../a.nefi': an included file must be in the "
+                              "same folder or bundle.";
+  struct Case {
+    std::string description;
+    std::vector<std::string> warnings;
+    std::string text, status;
+  } cases[] = {
+      {"Nefo Page (4x3) :\n", {}, "Nefo Page (4x3) :\n", ""},
+      {"Nefo Page (4x3) :\n",
+       {refused},
+       "Nefo Page (4x3) :\n\nWarnings:\n  " + refused + "\n",
+       "Warning: " + refused},
+      // A description without its last line feed still gets the blank line.
+      {"x",
+       {"a", "b", "c"},
+       "x\n\nWarnings:\n  a\n  b\n  c\n",
+       "Warning: a (2 more in Page information)"},
+      {"", {"a"}, "\nWarnings:\n  a\n", "Warning: a"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(with_page_warnings(c.description, c.warnings), c.text) << c.description;
+    EXPECT_EQ(page_warning_status(c.warnings), c.status) << c.description;
+  }
+}
