@@ -38,6 +38,15 @@ bool NefmFile::has_magic(const GCArray& data) {
   return data.size() >= 4 && std::memcmp(data.data(), "ZANT", 4) == 0;
 }
 
+bool NefmFile::is_whole_chunk(const GCArray& data) {
+  if (data.size() < 12 || !looks_like_iff(data)) return false;
+  const auto* b = reinterpret_cast<const unsigned char*>(data.data());
+  const unsigned long size = (static_cast<unsigned long>(b[8]) << 24) | (b[9] << 16) |
+                             (b[10] << 8) | static_cast<unsigned long>(b[11]);
+  const unsigned long rest = static_cast<unsigned long>(data.size()) - 12;
+  return size == rest || (size + 1 == rest && (size & 1)); // a pad byte may follow
+}
+
 bool NefmFile::looks_like_iff(const GCArray& data) {
   try {
     MemoryByteStream mem(data.data(), data.size());
@@ -203,6 +212,12 @@ void NefmFile::read_seekable(ByteStream& stream) {
     if (entry.iff) {
       file->data = read_block(stream, entry.offset, entry.size, 4);
       std::memcpy(file->data->data(), "ZANT", 4);
+      // An entry that is not one whole chunk would break the bundle when
+      // written back in place: it is kept as plain data instead.
+      if (!is_whole_chunk(*file->data)) {
+        file->iff = 0;
+        file->data = read_block(stream, entry.offset, entry.size, 0);
+      }
     } else {
       file->data = read_block(stream, entry.offset, entry.size, 0);
     }

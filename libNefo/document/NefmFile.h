@@ -42,6 +42,8 @@ private:
   GList<GP<GCArray>> extras; // whole chunks, header included
   GP<NefmDir0> dir;
   static bool looks_like_iff(const GCArray& data);
+  // "ZANT" + one chunk whose size field covers the rest (but a pad byte).
+  static bool is_whole_chunk(const GCArray& data);
   static bool has_magic(const GCArray& data);
   void read_seekable(ByteStream& stream);
 };

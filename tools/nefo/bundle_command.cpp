@@ -77,7 +77,7 @@ int join(const std::vector<std::string>& inputs, const std::string& out) {
         G_THROW("not a document page or bundle");
       }
     } catch (const GException& e) {
-      nefo_error((where + ": " + e.get_message()).c_str());
+      nefo_error(where, e.get_message());
       return 1;
     }
   }
@@ -85,7 +85,7 @@ int join(const std::vector<std::string>& inputs, const std::string& out) {
     GP<GCArray> bundle = make_bundle(entries);
     write_file_atomically(out.c_str(), bundle->data(), bundle->size());
   } catch (const GException& e) {
-    nefo_error((out + ": " + e.get_message()).c_str());
+    nefo_error(out, e.get_message());
     return 1;
   }
   return 0;
@@ -108,7 +108,7 @@ int extract(const std::string& path, const std::string& dir) {
       write_file_atomically(where.c_str(), e.data->data(), e.data->size());
     }
   } catch (const GException& e) {
-    nefo_error((where + ": " + e.get_message()).c_str());
+    nefo_error(where, e.get_message());
     return 1;
   }
   return 0;
