@@ -30,8 +30,9 @@ void use_settings_folder(const QString& folder);
 
 // Calls `handler` once with the next modal widget that becomes active and was
 // not handled before; the handler must close it. Fails the running test when
-// none shows up within `timeout_ms`.
-void when_modal(std::function<void(QWidget*)> handler, int timeout_ms = 5000);
+// none shows up within `timeout_ms` (generous: the first file dialog of a
+// process can take seconds to appear on a busy machine).
+void when_modal(std::function<void(QWidget*)> handler, int timeout_ms = 30000);
 
 // True when every handler given to when_modal has run; drops the ones that
 // have not (call it in each test's cleanup).
