@@ -18,7 +18,7 @@ set(LAYERS
     "libNefo/codec:core,io,image,codec"
     "libNefo/document:core,io,image,codec,document"
     "libNefo/api:${libnefo},api,nefo"
-    "nefoedit:${compression},nefo"
+    "nefoedit:${compression},api,nefo"
     "annotations:${libnefo}"
     "editor:${libnefo},annotations"
     "include/nefo:nefo"

@@ -1,5 +1,6 @@
 #include "nefo/Encode.h"
 
+#include "api/ErrorOf.h"
 #include "core/GException.h"
 #include "driver/ConversionDriver.h"
 #include "io/MemoryByteStream.h"
@@ -16,28 +17,6 @@ void capture(const char* message, const char*, int) {
   if (first_message && first_message->empty()) *first_message = message;
 }
 
-ErrorKind kind_of(GErrorKind kind) {
-  switch (kind) {
-  case GErrorKind::Stopped:
-    return ErrorKind::stopped;
-  case GErrorKind::EndOfData:
-    return ErrorKind::end_of_data;
-  case GErrorKind::NotFound:
-    return ErrorKind::not_found;
-  case GErrorKind::CorruptData:
-    return ErrorKind::corrupt_data;
-  case GErrorKind::Unsupported:
-    return ErrorKind::unsupported;
-  case GErrorKind::OutOfMemory:
-    return ErrorKind::out_of_memory;
-  case GErrorKind::InputOutput:
-    return ErrorKind::input_output;
-  case GErrorKind::Internal:
-    return ErrorKind::internal;
-  }
-  return ErrorKind::internal;
-}
-
 } // namespace
 
 Error encode_image(const std::string& image_path, const EncodeOptions& options,
@@ -48,7 +27,7 @@ Error encode_image(const std::string& image_path, const EncodeOptions& options,
   try {
     StdioByteStream readable(image_path.c_str(), "rb"); // its error names the file
   } catch (const GException& ex) {
-    return {kind_of(ex.kind()), ex.get_message()};
+    return error_of(ex);
   }
   ConversionSettings settings;
   const DocumentType type = options.kind == DocumentKind::black_and_white
