@@ -12,6 +12,14 @@
 
 namespace {
 
+// The resolution given to an image that carries none of its own.
+int default_dpi(DocumentType type, const ConversionSettings& settings) {
+  if (type == DocumentType::Color) return settings.color_mask.document_dpi;
+  if (type == DocumentType::BlackAndWhite && settings.bw_keeps_image_resolution)
+    return settings.bw_dpi;
+  return 100;
+}
+
 void put_window(ConversionSettings& s, void* window) {
   s.color_mask.window = window;
   s.document.window = window;
@@ -25,7 +33,7 @@ void encode_image(GP<PixelImage> image, ByteStream& out, DocumentType type,
     image->set_resolution(settings.color_mask.document_dpi, settings.color_mask.document_dpi);
   } else if (image->xdpi() <= 0 || image->ydpi() <= 0) {
     // A stream without a resolution of its own, as a file would be taken.
-    const int dpi = type == DocumentType::Color ? settings.color_mask.document_dpi : 100;
+    const int dpi = default_dpi(type, settings);
     image->set_resolution(dpi, dpi);
   }
   // Encoded into memory first, so a failure leaves nothing half written.
@@ -43,7 +51,7 @@ void encode_image(GP<PixelImage> image, ByteStream& out, DocumentType type,
     image = nullptr;
     DocumentSettings local = black_and_white_settings(settings.bw_flags, *page);
     local.window = settings.document.window;
-    page->set_resolution(settings.bw_dpi, settings.bw_dpi);
+    if (!settings.bw_keeps_image_resolution) page->set_resolution(settings.bw_dpi, settings.bw_dpi);
     encode_black_and_white(*page, local, result);
     break;
   }
@@ -91,7 +99,7 @@ void put32(unsigned char* p, uint32_t v) {
 
 bool convert_file(const char* path, ByteStream& out, DocumentType type,
                   ConversionSettings& settings, int page) {
-  const int dpi = type == DocumentType::Color ? settings.color_mask.document_dpi : 100;
+  const int dpi = default_dpi(type, settings);
   return run_conversion(
       "Reading file...", [&] { return inputtopixel("-", page, path, dpi); }, out, type, settings);
 }

@@ -13,7 +13,8 @@ class PixelImage;
 
 // Converts page `page` (from 1) of the image file at `path` into `out`.
 // Images without a resolution of their own are taken at 100 dpi
-// (black-and-white and photo) or at the colour document resolution.
+// (black-and-white and photo) or at the colour document resolution; with
+// bw_keeps_image_resolution, black-and-white ones at bw_dpi.
 bool convert_file(const char* path, ByteStream& out, DocumentType type,
                   ConversionSettings& settings, int page = 1);
 

@@ -78,4 +78,8 @@ struct ConversionSettings {
   // Black-and-white documents: bit 0 lossless, bit 2 aggressive.
   int32_t bw_flags = 0;
   int32_t bw_dpi = 300; // 20..99999
+  // When on, a black-and-white page keeps the image's own resolution (a
+  // 200 dpi fax stays 200 dpi) and only images without one get bw_dpi; when
+  // off (the application), every black-and-white page gets bw_dpi.
+  bool bw_keeps_image_resolution = false;
 };

@@ -4,6 +4,7 @@
 // images; clear messages and exit 1 for bad input.
 #include "NefoToolTest.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,56 @@ TEST_F(NefoConvert, LosslessBlackAndWhiteRendersExactly) {
   ASSERT_EQ(rendered.w, 233);
   ASSERT_EQ(rendered.h, 157);
   EXPECT_TRUE(rendered.pixels == thresholded(page));
+}
+
+// A 24-bit BMP of a grey image, with its resolution in pixels per metre.
+std::string bmp_with_resolution(const Image& grey, int pixels_per_metre) {
+  const int stride = (grey.w * 3 + 3) / 4 * 4;
+  std::string f(54 + size_t(stride) * grey.h, '\0');
+  auto put = [&](size_t at, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) f[at + i] = char(v >> (8 * i));
+  };
+  f[0] = 'B', f[1] = 'M';
+  put(2, uint32_t(f.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, uint32_t(grey.w), 4);
+  put(22, uint32_t(grey.h), 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(38, uint32_t(pixels_per_metre), 4);
+  put(42, uint32_t(pixels_per_metre), 4);
+  for (int y = 0; y < grey.h; ++y) // bottom row first
+    for (int x = 0; x < grey.w; ++x)
+      for (int c = 0; c < 3; ++c)
+        f[54 + size_t(grey.h - 1 - y) * stride + size_t(x) * 3 + c] =
+            grey.pixels[size_t(y) * grey.w + x];
+  return f;
+}
+
+TEST_F(NefoConvert, BlackAndWhitePagesKeepTheImageResolution) {
+  Image page = grey_page(97, 61, 1);
+  const std::string fax = write("fax.bmp", bmp_with_resolution(page, 7874)); // 200 dpi
+  const std::string bare = write("bare.pgm", page.pnm());                    // no resolution
+  struct Case {
+    std::string input, options, resolution;
+  } cases[] = {
+      {fax, "", "200 dpi"},  {fax, "--lossless", "200 dpi"}, {fax, "--dpi 150", "150 dpi"},
+      {bare, "", "300 dpi"}, {bare, "--dpi 600", "600 dpi"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r =
+        nefo("convert '" + c.input + "' --type bw " + c.options + " -o '" + dir + "/r.nefo'");
+    ASSERT_EQ(r.status, 0) << c.input << " " << c.options << "\n" << r.err;
+    ToolRun info = nefo("info '" + dir + "/r.nefo'");
+    EXPECT_NE(info.out.find("JB2 stencil, " + c.resolution), std::string::npos)
+        << c.input << " " << c.options << "\n"
+        << info.out;
+  }
+  // The page still renders as the thresholded image.
+  ASSERT_EQ(nefo("convert '" + fax + "' --type bw --lossless -o '" + dir + "/f.nefo'").status, 0);
+  ASSERT_EQ(nefo("render '" + dir + "/f.nefo' --mode bw -o '" + dir + "/f.pgm'").status, 0);
+  EXPECT_TRUE(read_pnm(slurp(dir + "/f.pgm")).pixels == thresholded(page));
 }
 
 TEST_F(NefoConvert, PhotoAtHighestQualityRendersWithinAFewLevels) {

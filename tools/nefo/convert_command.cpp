@@ -30,8 +30,8 @@ void convert_usage() {
               "                 bw for a bilevel image, color when the separation finds\n"
               "                 text in it, photo otherwise\n"
               "  --dpi D        resolution written into every page, whatever the image's\n"
-              "                 own (default: bw 300; color and photo the image's own, else\n"
-              "                 the document resolution or 100)\n\n"
+              "                 own (default: the image's own, else bw 300, color the\n"
+              "                 document resolution, photo 100)\n\n"
               "color, separation:\n"
               "  --filter-level N         -200..200 (default 0): above 0 fewer, below 0 more\n"
               "                           marks are taken as text\n"
@@ -226,6 +226,7 @@ int convert_command(int argc, char** argv) {
   settings.bw_flags = o.lossless ? 1 : o.aggressive ? 4 : 0;
   if (o.lossless) settings.document.flags |= DocumentSettings::LOSSLESS_MASK;
   if (o.aggressive) settings.document.flags |= DocumentSettings::AGGRESSIVE_MASK;
+  settings.bw_keeps_image_resolution = true;
   settings.photo.quality = o.quality;
   if (o.gamma_given) settings.photo.target_gamma = o.document.gamma;
   if (o.dpi) {
