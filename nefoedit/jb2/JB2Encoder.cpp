@@ -1,8 +1,10 @@
 #include "jb2/JB2Encoder.h"
 
 #include "core/GException.h"
+#include "io/MemoryByteStream.h"
 #include "jb2/ConnectedComponents.h"
 #include "jb2/EdgeSmoothing.h"
+#include "jb2/GenericCoding.h"
 #include "jb2/HalftoneRegions.h"
 #include "jb2/JB2RecordEncoder.h"
 #include "jb2/ReadingOrder.h"
@@ -16,9 +18,7 @@ namespace {
 // Shapes larger than this in either direction are coded on their own as
 // non-shape data: they rarely repeat and must not disturb the line history.
 constexpr int LARGE_SHAPE = 400;
-// Widest bitmap coded in one piece (run lengths of the run-length form stay
-// far below their limit).
-constexpr int MAX_PIECE = 4096;
+constexpr int MAX_PIECE = GenericCoding::MAX_PIECE;
 
 struct Item {
   enum Kind { NEW, REFINE, COPY } kind = NEW;
@@ -105,6 +105,31 @@ void split_wide(std::vector<Component>& comps) {
   }
 }
 
+// Collects a stream in memory up to a byte limit; one byte more and the
+// coding is abandoned (the coder sees the exception).
+class BoundedStream : public ByteStream {
+public:
+  struct Full {};
+  explicit BoundedStream(size_t limit) : limit(limit) {}
+  int read(void*, int) override { return 0; }
+  int write(const void* buffer, int n) override {
+    if (bytes.size() + static_cast<size_t>(n) > limit) throw Full{};
+    const auto* p = static_cast<const unsigned char*>(buffer);
+    bytes.insert(bytes.end(), p, p + n);
+    return n;
+  }
+  int tell() override { return static_cast<int>(bytes.size()); }
+  std::vector<unsigned char> bytes;
+
+private:
+  size_t limit;
+};
+
+void write_all(ByteStream& out, const unsigned char* bytes, size_t n) {
+  if (out.writall(bytes, static_cast<int>(n)) != static_cast<int>(n))
+    G_THROW("(JB2Encoder) Unable to write the page");
+}
+
 } // namespace
 
 int JB2Encoder::count_shapes(const GBitmap& page) {
@@ -114,6 +139,39 @@ int JB2Encoder::count_shapes(const GBitmap& page) {
 JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, Mode mode,
                                           const std::string& comment, int smallest_smoothed) {
   if (page.get_grays() != 2) G_THROW("(JB2Encoder) The page is not a bilevel bitmap");
+  MemoryByteStream shapes;
+  Statistics stats = encode_shapes(page, shapes, mode, comment, smallest_smoothed);
+  GP<GCArray> best = shapes.get_data();
+  size_t best_size = best ? static_cast<size_t>(best->size()) : 0;
+  // The page without shapes: plain, then with periodic bands when it has
+  // some. Each try is given up as soon as it is no smaller than the best.
+  std::vector<unsigned char> generic;
+  for (bool periodic : {false, true}) {
+    if (best_size <= 1 || (periodic && !GenericCoding::has_periodic_band(page))) continue;
+    BoundedStream attempt(std::min(best_size, generic.empty() ? best_size : generic.size()) - 1);
+    try {
+      const GenericCoding::Records records =
+          GenericCoding::encode(page, attempt, mode == LOSSLESS, comment, periodic);
+      generic.swap(attempt.bytes);
+      Statistics g;
+      g.components = stats.components;
+      g.non_shape = records.non_shape;
+      g.new_shapes = records.strips;
+      g.refined = records.refined;
+      stats = g;
+    } catch (const BoundedStream::Full&) {
+    }
+  }
+  if (!generic.empty())
+    write_all(out, generic.data(), generic.size());
+  else if (best_size)
+    write_all(out, reinterpret_cast<const unsigned char*>(best->data()), best_size);
+  return stats;
+}
+
+JB2Encoder::Statistics JB2Encoder::encode_shapes(const GBitmap& page, ByteStream& out, Mode mode,
+                                                 const std::string& comment,
+                                                 int smallest_smoothed) {
   Statistics stats;
   const bool lossy = mode != LOSSLESS;
   std::vector<Component> comps = find_components(page);

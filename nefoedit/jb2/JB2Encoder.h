@@ -33,7 +33,8 @@ public:
     int library = 0;     // shapes kept in the library
   };
 
-  // Writes the record stream of `page` (row 0 at the bottom, any non-zero
+  // Writes the record stream of `page` (as shapes, or as one generic bitmap
+  // when that is smaller) (row 0 at the bottom, any non-zero
   // pixel is black; at most 65535 x 65535) to out, starting with the page
   // size and the comment (when not empty) and ending with the END record.
   // Lossy modes smooth the edges of shapes at least `smallest_smoothed`
@@ -48,4 +49,9 @@ public:
 
   // Number of 8-connected shapes on the page.
   static int count_shapes(const GBitmap& page);
+
+private:
+  // The page as shapes: copies, refinements and new shapes.
+  static Statistics encode_shapes(const GBitmap& page, ByteStream& out, Mode mode,
+                                  const std::string& comment, int smallest_smoothed);
 };
