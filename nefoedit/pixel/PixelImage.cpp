@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace {
 std::atomic<long long> limit{PixelImage::MAX_BYTES};
@@ -45,7 +46,9 @@ GP<PixelImage> PixelImage::create(int width, int height, bool grey) {
   image->w = width;
   image->h = height;
   image->flag_bits = grey ? GREY : RGB_ORDER;
-  image->pixels.assign((size_t)width * height * (grey ? 1 : 3), 0);
+  image->pixel_bytes = (size_t)width * height * (grey ? 1 : 3);
+  image->pixels.reset(static_cast<uint8_t*>(std::calloc(image->pixel_bytes, 1)));
+  if (!image->pixels) throw GOutOfMemory(G_FILE, __LINE__);
   return image;
 }
 
@@ -67,7 +70,7 @@ void PixelImage::get_rgb(int x, int y, uint8_t rgb[3]) const {
 }
 
 GP<PixelImage> PixelImage::finish() {
-  if (w <= 0 || h <= 0 || pixels.size() != (size_t)w * h * bytes_per_pixel()) return nullptr;
+  if (w <= 0 || h <= 0 || pixel_bytes != (size_t)w * h * bytes_per_pixel()) return nullptr;
   if (has(BOTTOM_UP)) {
     const int n = bytes_per_row();
     std::vector<uint8_t> swap(n);
@@ -81,11 +84,11 @@ GP<PixelImage> PixelImage::finish() {
   if (is_grey()) {
     set(RGB_ORDER | BGR_ORDER, false);
     if (has(BILEVEL))
-      set(BILEVEL,
-          std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 0 || v == 255; }));
+      set(BILEVEL, std::all_of(pixels.get(), pixels.get() + pixel_bytes,
+                               [](uint8_t v) { return v == 0 || v == 255; }));
   } else {
     if (has(BGR_ORDER))
-      for (size_t i = 0; i + 2 < pixels.size(); i += 3) std::swap(pixels[i], pixels[i + 2]);
+      for (size_t i = 0; i + 2 < pixel_bytes; i += 3) std::swap(pixels[i], pixels[i + 2]);
     set(BGR_ORDER | BILEVEL, false);
     set(RGB_ORDER);
   }

@@ -5,8 +5,10 @@
 
 #include "core/GSmartPointer.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 class PixelImage : public GPEnabled {
 public:
@@ -55,8 +57,8 @@ public:
   void set_resolution_values(int xdpi, int ydpi) { x_dpi = xdpi, y_dpi = ydpi; }
 
   // The n-th row as stored in memory (0 <= n < height).
-  uint8_t* stored_row(int n) { return pixels.data() + (size_t)n * bytes_per_row(); }
-  const uint8_t* stored_row(int n) const { return pixels.data() + (size_t)n * bytes_per_row(); }
+  uint8_t* stored_row(int n) { return pixels.get() + (size_t)n * bytes_per_row(); }
+  const uint8_t* stored_row(int n) const { return pixels.get() + (size_t)n * bytes_per_row(); }
   // The y-th row of the picture counted from the top, whatever the storage.
   uint8_t* row(int y) { return stored_row(has(BOTTOM_UP) ? h - 1 - y : y); }
   const uint8_t* row(int y) const { return stored_row(has(BOTTOM_UP) ? h - 1 - y : y); }
@@ -81,5 +83,12 @@ private:
   int flag_bits = 0;
   int w = 0, h = 0;
   int x_dpi = 0, y_dpi = 0;
-  std::vector<uint8_t> pixels;
+  // Zeroed by the allocator: large buffers come as fresh pages that take
+  // memory only once written, so a picture whose data end early costs only
+  // the rows actually decoded.
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], Free> pixels;
+  size_t pixel_bytes = 0;
 };

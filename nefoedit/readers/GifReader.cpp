@@ -120,15 +120,19 @@ GP<PixelImage> giftopixel(ByteStream& in) {
     else
       row[3 * x] = c.Red, row[3 * x + 1] = c.Green, row[3 * x + 2] = c.Blue;
   };
-  for (int x = 0; x < image->width(); ++x) put(image->row(0), x, background);
-  for (int y = 1; y < image->height(); ++y)
-    std::memcpy(image->row(y), image->row(0), (size_t)image->bytes_per_row());
-
+  // Rows are filled as they are decoded, so a file whose data end early never
+  // touches the rest of a large canvas; the rows around the image get the
+  // background once every row of the image has been read.
+  auto fill_background = [&](uint8_t* row, int from, int to) {
+    for (int x = from; x < to; ++x) put(row, x, background);
+  };
   std::vector<GifPixelType> line(desc.Width);
   auto read_row = [&](int y) {
     if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) fail(gif->Error);
     uint8_t* row = image->row(desc.Top + y);
+    fill_background(row, 0, desc.Left);
     for (int x = 0; x < desc.Width; ++x) put(row, desc.Left + x, colour(line[x]));
+    fill_background(row, desc.Left + desc.Width, image->width());
   };
   if (desc.Interlace) {
     static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
@@ -137,6 +141,9 @@ GP<PixelImage> giftopixel(ByteStream& in) {
   } else {
     for (int y = 0; y < desc.Height; ++y) read_row(y);
   }
+  for (int y = 0; y < image->height(); ++y)
+    if (y < desc.Top || y >= desc.Top + desc.Height)
+      fill_background(image->row(y), 0, image->width());
   if (grey) image->set(PixelImage::BILEVEL); // kept only if every pixel is 0 or 255
   return image->finish();
 }
