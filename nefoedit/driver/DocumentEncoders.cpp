@@ -4,11 +4,13 @@
 #include "image/GBitmap.h"
 #include "io/IFFByteStream.h"
 #include "iw44/IW44Encoder.h"
+#include "jb2/ConnectedComponents.h"
 #include "jb2/JB2Encoder.h"
 #include "pixel/Callbacks.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -26,30 +28,43 @@ int usable_dpi(int dpi) {
 GP<DocumentImage> threshold_to_document(const PixelImage& image) {
   const int w = image.width(), h = image.height();
   GP<DocumentImage> page = DocumentImage::create(w, h);
-  GP<PixelImage> mask = PixelImage::create(w, h, true);
+  // A bilevel image is its own mask (it is only read from here on).
+  const bool bilevel = image.has(PixelImage::BILEVEL) && image.is_grey();
+  GP<PixelImage> mask =
+      bilevel ? GP<PixelImage>(const_cast<PixelImage*>(&image)) : PixelImage::create(w, h, true);
+  // The shapes are counted on the way, row by row.
+  ComponentCounter shapes(w);
+  std::vector<unsigned char> ink(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
     uint8_t* dst = mask->row(y);
+    if (bilevel) {
+      for (int x = 0; x < w; ++x) ink[static_cast<size_t>(x)] = dst[x] == 0;
+      shapes.add_row(ink.data());
+      continue;
+    }
     if (image.is_grey()) {
       const uint8_t* src = image.row(y);
-      for (int x = 0; x < w; ++x) dst[x] = src[x] < 128 ? 0 : 255;
+      for (int x = 0; x < w; ++x) ink[static_cast<size_t>(x)] = src[x] < 128;
     } else {
       uint8_t rgb[3];
       for (int x = 0; x < w; ++x) {
         image.get_rgb(x, y, rgb);
-        dst[x] = luminance(rgb) < 128 ? 0 : 255;
+        ink[static_cast<size_t>(x)] = luminance(rgb) < 128;
       }
     }
+    for (int x = 0; x < w; ++x) dst[x] = ink[static_cast<size_t>(x)] ? 0 : 255;
+    shapes.add_row(ink.data());
   }
   mask->set(PixelImage::BILEVEL);
   page->mask = mask;
-  page->shape_count = JB2Encoder::count_shapes(*mask_to_bitmap(*mask));
+  page->shape_count = shapes.count();
   page->set_resolution(image.xdpi(), image.ydpi());
   return page;
 }
 
 GP<GBitmap> mask_to_bitmap(const PixelImage& mask) {
   const int w = mask.width(), h = mask.height();
-  GP<GBitmap> bm = new GBitmap(h, w);
+  GP<GBitmap> bm = new GBitmap(h, w, 3); // the border the JB2 coder reads
   for (int y = 0; y < h; ++y) {
     const uint8_t* src = mask.row(y);
     unsigned char* dst = (*bm)[h - 1 - y];

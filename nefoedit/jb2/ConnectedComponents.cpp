@@ -94,3 +94,41 @@ std::vector<Component> find_components(const GBitmap& page) {
   }
   return out;
 }
+
+int ComponentCounter::root(int i) {
+  while (parent[static_cast<size_t>(i)] != i) {
+    parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+    i = parent[static_cast<size_t>(i)];
+  }
+  return i;
+}
+
+void ComponentCounter::add_row(const unsigned char* ink) {
+  here_start.clear();
+  here_end.clear();
+  here_id.clear();
+  size_t p = 0;
+  int c = 0;
+  while (c < columns) {
+    while (c < columns && !ink[c]) ++c;
+    if (c >= columns) break;
+    const int start = c;
+    while (c < columns && ink[c]) ++c;
+    const int end = c - 1, id = runs++;
+    parent.push_back(id);
+    here_start.push_back(start);
+    here_end.push_back(end);
+    here_id.push_back(id);
+    // 8-connected: runs touch when their spans overlap once widened by one.
+    while (p < above_start.size() && above_end[p] < start - 1) ++p;
+    for (size_t q = p; q < above_start.size() && above_start[q] <= end + 1; ++q) {
+      const int a = root(id), b = root(above_id[q]);
+      if (a == b) continue;
+      parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+      ++joins;
+    }
+  }
+  above_start.swap(here_start);
+  above_end.swap(here_end);
+  above_id.swap(here_id);
+}

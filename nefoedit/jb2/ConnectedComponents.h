@@ -25,3 +25,22 @@ struct Component {
 // Components of a bilevel page (any non-zero pixel is black), in no
 // particular order. The page is read only.
 std::vector<Component> find_components(const GBitmap& page);
+
+// Counts the components of a page given one row after the other (top to
+// bottom or bottom to top), without drawing them: runs of ink joined by
+// union-find, each join of two groups one component less.
+class ComponentCounter {
+public:
+  explicit ComponentCounter(int columns) : columns(columns) {}
+  // `ink` holds `columns` bytes, non-zero for black.
+  void add_row(const unsigned char* ink);
+  int count() const { return runs - joins; }
+
+private:
+  int columns;
+  int runs = 0, joins = 0;
+  std::vector<int> parent;                 // union-find over all runs
+  std::vector<int> above_start, above_end; // runs of the previous row
+  std::vector<int> above_id, here_start, here_end, here_id;
+  int root(int i);
+};

@@ -50,9 +50,28 @@ int band_period(const GBitmap& page, int r0, int r1) {
   return agree > 0.85 && agree > next + 0.05 ? best : 0;
 }
 
+// Whether the coder can read the page itself: pixels 0 or 1, and the
+// border its contexts reach.
+bool codable_as_is(const GBitmap& page) {
+  if (page.get_border() < 3) return false;
+  for (int r = 0; r < page.rows(); ++r) {
+    const unsigned char* row = page[r];
+    unsigned char any = 0;
+    for (int c = 0; c < page.columns(); ++c) any |= row[c];
+    if (any > 1) return false;
+  }
+  return true;
+}
+
 // Rows r0..r1-1 as one bitmap from scratch (in pieces at most MAX_PIECE wide).
 void encode_plain(const GBitmap& page, int r0, int r1, JB2RecordEncoder& enc,
                   GenericCoding::Records& records) {
+  if (r0 == 0 && r1 == page.rows() && page.columns() <= GenericCoding::MAX_PIECE &&
+      codable_as_is(page)) {
+    enc.non_shape(page, 0, 0);
+    ++records.non_shape;
+    return;
+  }
   for (int x = 0; x < page.columns(); x += GenericCoding::MAX_PIECE, ++records.non_shape)
     enc.non_shape(*cut(page, x, std::min(GenericCoding::MAX_PIECE, page.columns() - x), r0, r1), x,
                   r0);

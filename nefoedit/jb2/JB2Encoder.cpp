@@ -133,7 +133,13 @@ void write_all(ByteStream& out, const unsigned char* bytes, size_t n) {
 } // namespace
 
 int JB2Encoder::count_shapes(const GBitmap& page) {
-  return static_cast<int>(find_components(page).size());
+  ComponentCounter counter(page.columns());
+  std::vector<unsigned char> ink(static_cast<size_t>(page.columns()));
+  for (int r = 0; r < page.rows(); ++r) {
+    std::copy(page[r], page[r] + page.columns(), ink.begin());
+    counter.add_row(ink.data());
+  }
+  return counter.count();
 }
 
 JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, Mode mode,
@@ -146,8 +152,12 @@ JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, 
   // The page without shapes: plain, then with periodic bands when it has
   // some. Each try is given up as soon as it is no smaller than the best.
   std::vector<unsigned char> generic;
+  // Periodic patterns are dense: a page whose shapes cost less than a bit
+  // per twenty pixels has none worth looking for.
+  const bool dense = best_size * 8 * 20 > static_cast<size_t>(page.rows()) * page.columns();
   for (bool periodic : {false, true}) {
-    if (best_size <= 1 || (periodic && !GenericCoding::has_periodic_band(page))) continue;
+    if (best_size <= 1 || (periodic && !(dense && GenericCoding::has_periodic_band(page))))
+      continue;
     BoundedStream attempt(std::min(best_size, generic.empty() ? best_size : generic.size()) - 1);
     try {
       const GenericCoding::Records records =

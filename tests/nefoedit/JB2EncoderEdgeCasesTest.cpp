@@ -60,8 +60,10 @@ TEST(JB2EncoderEdgeCases, HostileSmallPagesRoundTrip) {
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
-    std::vector<unsigned char> bytes = encode(*tc.page, JB2Encoder::LOSSLESS);
+    JB2Encoder::Statistics st;
+    std::vector<unsigned char> bytes = encode(*tc.page, JB2Encoder::LOSSLESS, &st);
     EXPECT_EQ(differences(*tc.page, *decode(bytes)), 0);
+    EXPECT_EQ(JB2Encoder::count_shapes(*tc.page), st.components);
     for (JB2Encoder::Mode mode : {JB2Encoder::LOSSY, JB2Encoder::AGGRESSIVE}) {
       GP<GBitmap> back = decode(encode(*tc.page, mode));
       EXPECT_EQ(changes_off_edges(*tc.page, *back), 0);

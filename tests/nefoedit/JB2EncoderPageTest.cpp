@@ -38,6 +38,8 @@ TEST(JB2EncoderPage, LosslessRoundTripOfEveryBilevelInput) {
     std::vector<unsigned char> bytes = encode(*page, JB2Encoder::LOSSLESS, &st);
     GP<GBitmap> back = decode(bytes);
     EXPECT_EQ(differences(*page, *back), 0);
+    // The counter that decides on lossless coding agrees with the shapes found.
+    EXPECT_EQ(JB2Encoder::count_shapes(*page), st.components);
     std::cout << std::filesystem::path(path).filename().string() << ": " << bytes.size()
               << " bytes, " << st.components << " components, " << st.non_shape << " non-shape, "
               << st.new_shapes << " new, " << st.refined << " refined, " << st.copied
