@@ -66,6 +66,11 @@ struct PhotoSettings {
   int32_t quality = 75;      // 20..100
   int32_t color_flags = DEFAULT_COLOR;
   void* window = nullptr;
+  // When above 0: the largest file wanted, in bytes; the photo is then coded
+  // as finely as fits, whatever the quality.
+  int64_t target_bytes = 0;
+  // When above 0 (and no target_bytes): the budget in bits per pixel.
+  double target_bpp = 0;
 };
 
 // Everything a conversion reads.

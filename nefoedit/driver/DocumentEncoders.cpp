@@ -3,6 +3,7 @@
 #include "core/GException.h"
 #include "image/GBitmap.h"
 #include "io/IFFByteStream.h"
+#include "io/MemoryByteStream.h"
 #include "iw44/IW44Encoder.h"
 #include "jb2/ConnectedComponents.h"
 #include "jb2/JB2Encoder.h"
@@ -135,17 +136,14 @@ void encode_black_and_white(const DocumentImage& page, const DocumentSettings& s
   report_progress("Done", 100, settings.window);
 }
 
-void encode_photo(const PixelImage& image, const PhotoSettings& settings, ByteStream& out) {
-  if (settings.quality < 20 || settings.quality > 100) G_THROW("Image quality must be 20 to 100");
-  const int cf = settings.color_flags;
-  if (cf < 0 || cf > 3) G_THROW("Unknown photo colour setting");
-  report_progress("Encoding photo...", 30, settings.window);
-  IW44EncoderSettings iw = IW44EncoderSettings::for_photo(settings.quality, cf);
-  std::vector<IW44Encoder::Chunk> chunks = IW44Encoder::encode(image, nullptr, iw);
+namespace {
+
+void write_photo_page(ByteStream& out, const PixelImage& image, float gamma,
+                      const std::vector<IW44Encoder::Chunk>& chunks) {
   IFFByteStream iff(out);
   iff.put_chunk("FORM:NEFO", true);
   iff.put_chunk("INFO");
-  write_page_info(iff, image.width(), image.height(), image.xdpi(), settings.target_gamma);
+  write_page_info(iff, image.width(), image.height(), image.xdpi(), gamma);
   iff.close_chunk();
   for (const IW44Encoder::Chunk& c : chunks) {
     iff.put_chunk("BG44");
@@ -153,5 +151,45 @@ void encode_photo(const PixelImage& image, const PhotoSettings& settings, ByteSt
     iff.close_chunk();
   }
   iff.close();
-  report_progress("Done", 100, settings.window);
+}
+
+} // namespace
+
+void encode_photo(const PixelImage& image, const PhotoSettings& settings, ByteStream& out) {
+  if (settings.quality < 20 || settings.quality > 100) G_THROW("Image quality must be 20 to 100");
+  const int cf = settings.color_flags;
+  if (cf < 0 || cf > 3) G_THROW("Unknown photo colour setting");
+  if (settings.target_bytes < 0 || !(settings.target_bpp >= 0))
+    G_THROW("The size budget must be positive");
+  report_progress("Encoding photo...", 30, settings.window);
+  long long budget = settings.target_bytes;
+  if (budget == 0 && settings.target_bpp > 0)
+    budget = std::max(1LL, std::llround(std::min(settings.target_bpp, 64.0) * image.width() *
+                                        image.height() / 8.0));
+  if (budget == 0) {
+    IW44EncoderSettings iw = IW44EncoderSettings::for_photo(settings.quality, cf);
+    write_photo_page(out, image, settings.target_gamma, IW44Encoder::encode(image, nullptr, iw));
+    report_progress("Done", 100, settings.window);
+    return;
+  }
+  // A budget: the payloads get what the page structure leaves of it; the
+  // structure's share is measured and the payloads coded again if the
+  // first guess was short.
+  IW44EncoderSettings iw = IW44EncoderSettings::for_photo(100, cf);
+  budget = std::min(budget, 1LL << 30);
+  long long structure = 80;
+  for (int attempt = 0; attempt < 4 && budget - structure > 0; ++attempt) {
+    iw.target_bytes = static_cast<int>(budget - structure);
+    MemoryByteStream page;
+    write_photo_page(page, image, settings.target_gamma, IW44Encoder::encode(image, nullptr, iw));
+    if (page.size() <= budget) {
+      GP<GCArray> bytes = page.get_data();
+      if (out.writall(bytes->data(), bytes->size()) != bytes->size())
+        G_THROW("Unable to write the photo");
+      report_progress("Done", 100, settings.window);
+      return;
+    }
+    structure += page.size() - budget;
+  }
+  G_THROW("The size budget is too small for this image");
 }

@@ -121,12 +121,13 @@ struct Coefficients {
 // Codes the slices of `plan`, at most `limit` of them in all (stopping
 // earlier when the components have nothing more to code). `sizes` receives
 // the estimated bytes of the payloads after each slice; coding stops once
-// that estimate passes `stop_above` (when above 0).
+// that estimate passes `stop_above` (when above 0). With `last_blocks` at 0
+// or more, the last slice gives new coefficients to that many blocks only.
 std::vector<IW44Encoder::Chunk> code_slices(const Planes& p, const Layout& l,
                                             const Coefficients& coeffs,
                                             const std::vector<int>& plan, int limit,
-                                            std::vector<long long>* sizes,
-                                            long long stop_above = 0) {
+                                            std::vector<long long>* sizes, long long stop_above = 0,
+                                            int last_blocks = -1) {
   IWMap ymap(p.w, p.h);
   IWComponentEncoder yenc(ymap, coeffs.y);
   std::unique_ptr<IWMap> cbmap, crmap;
@@ -161,6 +162,10 @@ std::vector<IW44Encoder::Chunk> code_slices(const Planes& p, const Layout& l,
     {
       ZPCodec zp(data, true);
       while (n < plan[c] && slices_done < limit) {
+        if (last_blocks >= 0 && slices_done == limit - 1) {
+          yenc.hold_blocks_from(last_blocks);
+          if (cbenc) cbenc->hold_blocks_from(last_blocks), crenc->hold_blocks_from(last_blocks);
+        }
         int flag = yenc.encode_slice(zp);
         if (!l.gray && l.delay <= slices_done) {
           flag |= cbenc->encode_slice(zp);
@@ -234,9 +239,26 @@ std::vector<IW44Encoder::Chunk> encode_planes(Planes& p, const IW44EncoderSettin
   while (limit < static_cast<int>(sizes.size()) && sizes[limit] <= settings.target_bytes) limit++;
   for (;;) {
     chunks = code_slices(p, l, coeffs, plan, limit, nullptr);
-    if (limit <= 1 || total_size(chunks) <= settings.target_bytes) return chunks;
+    if (limit <= 1 || total_size(chunks) <= settings.target_bytes) break;
     limit--;
   }
+  if (limit >= static_cast<int>(sizes.size()) || total_size(chunks) > settings.target_bytes)
+    return chunks;
+  // The budget left is filled by the next slice given to the first blocks
+  // only: the most blocks that still fit, found by bisection.
+  int fits = 0, fails = IWMap(p.w, p.h).get_block_count() + 1;
+  while (fails - fits > 1) {
+    const int mid = (fits + fails) / 2;
+    std::vector<IW44Encoder::Chunk> more =
+        code_slices(p, l, coeffs, plan, limit + 1, nullptr, 0, mid);
+    if (total_size(more) <= settings.target_bytes) {
+      fits = mid;
+      chunks = std::move(more);
+    } else {
+      fails = mid;
+    }
+  }
+  return chunks;
 }
 
 } // namespace

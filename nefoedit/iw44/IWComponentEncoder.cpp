@@ -12,8 +12,13 @@ struct IWComponentEncoder::SliceWriter {
   // The true coefficients of bucket `first` of the block.
   const short* src;
 
+  bool held() const { return encoder.held_from >= 0 && block >= encoder.held_from; }
   bool any_new(ZPContext& ctx) {
     bool any = false;
+    if (held()) {
+      zp.encode_bit(0, ctx);
+      return false;
+    }
     for (int j = 0; j < count && !any; j++)
       any = (encoder.bucket_flags[j] & IWSliceState::PENDING) &&
             encoder.bucket_gets_new(block, first, j);
@@ -21,12 +26,12 @@ struct IWComponentEncoder::SliceWriter {
     return any;
   }
   bool bucket_new(int j, ZPContext& ctx) {
-    const bool gets_new = encoder.bucket_gets_new(block, first, j);
+    const bool gets_new = !held() && encoder.bucket_gets_new(block, first, j);
     zp.encode_bit(gets_new ? 1 : 0, ctx);
     return gets_new;
   }
   bool coefficient_new(int j, int i, ZPContext& ctx, int threshold) {
-    const bool significant = std::abs(static_cast<int>(src[16 * j + i])) >= threshold;
+    const bool significant = !held() && std::abs(static_cast<int>(src[16 * j + i])) >= threshold;
     zp.encode_bit(significant ? 1 : 0, ctx);
     return significant;
   }

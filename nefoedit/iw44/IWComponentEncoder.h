@@ -20,6 +20,11 @@ public:
   // component has nothing more to code, like IWCodec::code_slice.
   int encode_slice(ZPCodec& zp);
 
+  // From now on, blocks `first_held` and above take no new coefficients (a
+  // budget cut inside a slice; the decoder follows, as every decision is
+  // coded). -1 lifts the limit.
+  void hold_blocks_from(int first_held) { held_from = first_held; }
+
 private:
   struct SliceWriter;
 
@@ -29,4 +34,5 @@ private:
   bool bucket_gets_new(int b, int first, int j) const;
 
   std::vector<short> source;
+  int held_from = -1;
 };

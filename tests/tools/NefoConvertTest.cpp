@@ -4,6 +4,8 @@
 // images; clear messages and exit 1 for bad input.
 #include "NefoToolTest.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -160,6 +162,73 @@ TEST_F(NefoConvert, PhotoAtHighestQualityRendersWithinAFewLevels) {
   EXPECT_LT(double(sum) / out.pixels.size(), 3.0);
 }
 
+// A photo with detail at every scale, so every budget buys more fidelity.
+Image textured_photo(int w, int h) {
+  Image im{w, h, 3, std::string(size_t(w) * h * 3, 0)};
+  unsigned noise = 1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      char* p = &im.pixels[(size_t(y) * w + x) * 3];
+      const int n = int(noise >> 27);
+      p[0] = char(std::clamp(120 + int(90 * std::sin(x * 0.05) * std::cos(y * 0.07)) + n, 0, 255));
+      p[1] = char(std::clamp(((x / 9 + y / 7) % 2) * 80 + 60 + n, 0, 255));
+      p[2] = char(std::clamp(200 - (x * x + y * y) % 150 + n, 0, 255));
+    }
+  return im;
+}
+
+double luminance_psnr(const Image& a, const Image& b) {
+  double mse = 0;
+  for (size_t i = 0; i + 2 < a.pixels.size(); i += 3) {
+    auto luma = [&](const Image& im) {
+      const auto* p = reinterpret_cast<const unsigned char*>(&im.pixels[i]);
+      return 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+    };
+    mse += (luma(a) - luma(b)) * (luma(a) - luma(b));
+  }
+  mse /= double(a.pixels.size() / 3);
+  return 10 * std::log10(255.0 * 255.0 / std::max(mse, 1e-9));
+}
+
+// A budget gives the best file not larger than it, and within 1% under it;
+// a larger budget buys a closer picture.
+TEST_F(NefoConvert, PhotoAtAByteBudget) {
+  const Image input = textured_photo(384, 256);
+  const std::string in = write("photo.ppm", input.pnm());
+  struct Case {
+    std::string option;
+    long long budget;
+  } cases[] = {{"--size 6000", 6000},
+               {"--size 15000", 15000},
+               {"--size 40000", 40000},
+               {"--bpp 1.5", 384 * 256 * 3 / 16}};
+  double previous_psnr = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    ToolRun r = nefo("convert '" + in + "' --type photo " + c.option + " -o '" + dir + "/p.nefo'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const long long size = static_cast<long long>(std::filesystem::file_size(dir + "/p.nefo"));
+    EXPECT_LE(size, c.budget);
+    EXPECT_GE(size, c.budget * 99 / 100);
+    r = nefo("render '" + dir + "/p.nefo' -o '" + dir + "/p.ppm'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Image out = read_pnm(slurp(dir + "/p.ppm"));
+    ASSERT_EQ(out.pixels.size(), input.pixels.size());
+    const double psnr = luminance_psnr(input, out);
+    if (c.option.rfind("--size", 0) == 0) {
+      EXPECT_GT(psnr, previous_psnr);
+    }
+    previous_psnr = psnr;
+  }
+  // A budget below what the smallest file needs is refused, and nothing is
+  // written.
+  ToolRun r = nefo("convert '" + in + "' --type photo --size 40 -o '" + dir + "/small.nefo'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("The size budget is too small for this image"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir + "/small.nefo"));
+}
+
 TEST_F(NefoConvert, SeveralImagesGiveABundleRenderingEachPage) {
   std::vector<Image> pages = {grey_page(90, 60, 1), grey_page(70, 80, 2), grey_page(50, 40, 3)};
   std::string args = "convert";
@@ -206,6 +275,10 @@ TEST_F(NefoConvert, BadInputGivesAMessageAndNoFile) {
       {"'" + good + "' --type bw --quality 5", 2, "--quality"},
       {"'" + good + "' --type bw --lossless --aggressive", 2, "exclude"},
       {"'" + good + "' --type colour", 2, "--type"},
+      {"'" + good + "' --type photo --size 0", 2, "--size"},
+      {"'" + good + "' --type photo --bpp -1", 2, "--bpp"},
+      {"'" + good + "' --type photo --size 900 --bpp 1", 2, "exclude"},
+      {"'" + good + "' --type bw --size 900", 2, "for --type photo"},
   };
   for (const Case& c : cases) {
     ToolRun r = nefo("convert " + c.args + " -o '" + dir + "/x.nefo'");

@@ -53,6 +53,8 @@ void convert_usage() {
               "  --aggressive             smaller mask, with looser shape matching\n"
               "photo:\n"
               "  --quality Q    image quality 20..100 (default 75)\n"
+              "  --size BYTES   the best file not larger than BYTES (quality is ignored)\n"
+              "  --bpp B        the same, as bits per pixel of the image\n"
               "limits:\n"
               "  --max-pixels N largest image accepted, in pixels (default 134217728)\n\n"
               "Exit status: 0 written, 1 failure, 2 usage.\n");
@@ -65,6 +67,8 @@ struct Options {
   std::string out, type;
   bool lossless = false, aggressive = false;
   int quality = 75, dpi = 0;
+  long long size = 0;
+  double bpp = 0;
   ColorMaskSettings mask;
   DocumentSettings document;
   bool gamma_given = false;
@@ -144,6 +148,14 @@ std::string parse(int argc, char** argv, Options& o) {
     } else if (a == "--quality") {
       if (!(v = value()) || !parse_int(v, o.quality) || o.quality < 20 || o.quality > 100)
         return "--quality needs a number from 20 to 100";
+    } else if (a == "--size") {
+      char* end = nullptr;
+      if (!(v = value()) || (o.size = std::strtoll(v, &end, 10)) < 1 || *end)
+        return "--size needs a positive number of bytes";
+    } else if (a == "--bpp") {
+      char* end = nullptr;
+      if (!(v = value()) || !((o.bpp = std::strtod(v, &end)) > 0) || *end || o.bpp > 64)
+        return "--bpp needs a number of bits per pixel above 0, at most 64";
     } else if (a == "--dpi") {
       if (!(v = value()) || !parse_int(v, o.dpi) || o.dpi < 20 || o.dpi > 9999)
         return "--dpi needs a number from 20 to 9999";
@@ -160,6 +172,9 @@ std::string parse(int argc, char** argv, Options& o) {
   if (o.images.empty()) return "no image given";
   if (o.out.empty()) return "-o OUT is required";
   if (o.lossless && o.aggressive) return "--lossless and --aggressive exclude each other";
+  if (o.size && o.bpp) return "--size and --bpp exclude each other";
+  if ((o.size || o.bpp) && (o.type == "bw" || o.type == "color"))
+    return "--size and --bpp are for --type photo";
   if (o.type == "photo" && (o.lossless || o.aggressive))
     return "--lossless and --aggressive are for --type bw and color";
   if ((o.type == "photo" || o.type == "bw") && o.color_options)
@@ -228,6 +243,8 @@ int convert_command(int argc, char** argv) {
   if (o.aggressive) settings.document.flags |= DocumentSettings::AGGRESSIVE_MASK;
   settings.bw_keeps_image_resolution = true;
   settings.photo.quality = o.quality;
+  settings.photo.target_bytes = o.size;
+  settings.photo.target_bpp = o.bpp;
   if (o.gamma_given) settings.photo.target_gamma = o.document.gamma;
   if (o.dpi) {
     settings.bw_dpi = o.dpi;
