@@ -2,15 +2,19 @@
 # Compression next to the tools a user would otherwise pick, on the real
 # images of ../shared/inputs: output size, encode and decode time (best wall
 # time of RUNS runs, program startup and file writing included) and fidelity.
-#   Bilevel pages: nefo convert --type bw (lossless, default, aggressive)
-#     against JBIG (pbmtojbg/jbgtopbm) and Group 4 TIFF (tiffcp -c g4 from an
-#     uncompressed TIFF, tifftopnm). Fidelity: pixels that differ from the input.
-#   Photos: nefo convert --type photo at the largest --quality whose file is
-#     not larger than cjpeg -quality 75's, against that JPEG and JPEG 2000
-#     (opj_compress) at the same size. Fidelity: PSNR of the luminance
-#     (BT.601 weights) against the input, in dB. hands.jpg is taken as its
-#     decoded pixels; re-encoding a JPEG at its own quality loses almost
-#     nothing, so cjpeg's PSNR on it is not comparable with the others'.
+#   Bilevel pages (every page of ../shared/inputs/bilevel): nefo convert
+#     --type bw (lossless, default, aggressive) against JBIG (pbmtojbg/
+#     jbgtopbm) and Group 4 TIFF (tiffcp -c g4 from an uncompressed TIFF,
+#     tifftopnm). Fidelity: pixels that differ from the input. Then the sizes
+#     summed over the fax scans, and the encoding time (wall and user+sys CPU)
+#     of the whole command next to pbmtojbg's on a 300 dpi text page, a fax
+#     scan and a 600 dpi page.
+#   Photos (every image of ../shared/inputs/photo, JPEG files taken as their
+#     decoded pixels): nefo convert --type photo --size at the size of
+#     cjpeg -quality 75's file, against that JPEG and JPEG 2000 with the
+#     irreversible filter (opj_compress -I) at the same size. Fidelity: PSNR
+#     of the luminance (BT.601 weights) against the input, in dB; then the
+#     averages and the count of files over their budget (must be 0).
 #   Colour pages (../shared/inputs/compound): nefo convert --type color at its
 #     defaults, its size against cjpeg -quality 75's, then JPEG (the largest
 #     cjpeg quality not larger than ours; quality 1 when none is) and JPEG
@@ -113,9 +117,14 @@ row() { printf '%-28s %-26s %9s %7s %8s %8s %10s\n' "$@"; }
 if [[ $sections == *" bilevel "* ]]; then
 echo "Bilevel pages (fidelity: pixels differing from the input; ratio: size / JBIG size)"
 header image tool bytes ratio enc_ms dec_ms fidelity
-bilevel=(gs9cm-p08-300dpi-mono ccitt1 ccitt2 ccitt3 ccitt4)
-for name in "${bilevel[@]}"; do
-  in="$shared/inputs/bilevel/$name.pbm"
+declare -A sum
+for src in "$shared"/inputs/bilevel/*.pbm "$shared"/inputs/bilevel/*.tif; do
+  name=$(basename "$src")
+  in="$work/page.pbm"
+  case "$src" in
+  *.tif) tifftopnm "$src" >"$in" 2>/dev/null ;;
+  *) cp "$src" "$in" ;;
+  esac
   pbmtojbg "$in" "$work/b.jbg"
   jbig=$(size_of "$work/b.jbg")
   enc=$(best_ms pbmtojbg "$in" "$work/b.jbg")
@@ -129,6 +138,8 @@ for name in "${bilevel[@]}"; do
   row "" "tiffcp -c g4 (Group 4)" "$g4" "$(python3 -c "print(f'{$g4/$jbig:.2f}')")" "$enc" "$dec" \
     "$(fidelity bits "$in" "$work/g4.pbm")"
 
+  fax=0
+  [[ $name == ccitt* ]] && fax=1 && sum[jbig]=$((${sum[jbig]:-0} + jbig))
   for mode in --lossless default --aggressive; do
     flags=()
     [ "$mode" = default ] || flags=("$mode")
@@ -137,6 +148,37 @@ for name in "${bilevel[@]}"; do
     ours=$(size_of "$work/b.nefo")
     row "" "nefo bw $mode" "$ours" "$(python3 -c "print(f'{$ours/$jbig:.2f}')")" "$enc" "$dec" \
       "$(fidelity bits "$in" "$work/b.nefo.pgm")"
+    [ $fax = 1 ] && sum[$mode]=$((${sum[$mode]:-0} + ours))
+  done
+done
+echo
+echo "Summed over the fax scans (ccitt1..4): JBIG ${sum[jbig]} bytes"
+for mode in --lossless default --aggressive; do
+  printf '  nefo bw %-12s %8d bytes  %.3f x JBIG\n' "$mode" "${sum[$mode]}" \
+    "$(python3 -c "print(${sum[$mode]}/${sum[jbig]})")"
+done
+
+# Encoding time of the whole command, side by side in this run: best wall
+# time and best user+sys CPU time (which suffers less from a loaded machine).
+echo
+echo "Encoding speed, whole command (load: $(cut -d' ' -f1-3 /proc/loadavg))"
+printf '%-28s %-22s %9s %9s %11s\n' image tool wall_ms cpu_ms cpu_ratio
+for src in "$shared/inputs/bilevel/gs9cm-p08-300dpi-mono.pbm" "$shared/inputs/bilevel/ccitt1.pbm" \
+  "$shared/inputs/bilevel/gs9cm-p10-600dpi-g4.tif"; do
+  name=$(basename "$src")
+  in="$work/speed.pbm"
+  case "$src" in
+  *.tif) tifftopnm "$src" >"$in" 2>/dev/null ;;
+  *) cp "$src" "$in" ;;
+  esac
+  read -r jw jc <<<"$(best_ms_cpu pbmtojbg "$in" "$work/s.jbg")"
+  printf '%-28s %-22s %9s %9s %11s\n' "$name" pbmtojbg "$jw" "$jc" 1.00
+  for mode in --lossless default; do
+    flags=()
+    [ "$mode" = default ] || flags=("$mode")
+    read -r nw nc <<<"$(best_ms_cpu "$nefo" convert "$in" --type bw "${flags[@]}" -o "$work/s.nefo")"
+    printf '%-28s %-22s %9s %9s %11s\n' "" "nefo bw $mode" "$nw" "$nc" \
+      "$(python3 -c "print(f'{$nc/max($jc,0.1):.2f}')")"
   done
 done
 
@@ -146,45 +188,59 @@ if [[ $sections == *" photo "* ]]; then
 echo
 echo "Photos at the size of cjpeg -quality 75 (fidelity: luminance PSNR in dB)"
 header image tool bytes ratio enc_ms dec_ms fidelity
-photos=(photo/chelsea.ppm photo/astronaut.ppm photo/coffee.ppm compound/hands.jpg)
-for p in "${photos[@]}"; do
+psnr_sums=(0 0 0)
+photo_count=0
+over_budget=0
+for p in "$shared"/inputs/photo/*; do
   name=$(basename "$p")
   in="$work/photo.ppm"
+  # JPEG files are taken as their decoded pixels.
   case "$p" in
-  *.jpg) djpeg -pnm "$shared/inputs/$p" >"$in" ;;
-  *) cp "$shared/inputs/$p" "$in" ;;
+  *.jpg) djpeg -pnm "$p" >"$in" ;;
+  *) cp "$p" "$in" ;;
   esac
   cjpeg -quality 75 "$in" >"$work/p.jpg"
   target=$(size_of "$work/p.jpg")
   enc=$(best_ms "cjpeg -quality 75 '$in' >'$work/p.jpg'")
   dec=$(best_ms "djpeg -pnm '$work/p.jpg' >'$work/p.jpg.ppm'")
-  row "$name" "cjpeg -quality 75" "$target" 1.00 "$enc" "$dec" "$(fidelity psnr "$in" "$work/p.jpg.ppm")"
+  jpeg_psnr=$(fidelity psnr "$in" "$work/p.jpg.ppm")
+  row "$name" "cjpeg -quality 75" "$target" 1.00 "$enc" "$dec" "$jpeg_psnr"
 
-  # JPEG 2000 at the same size: the rate is raw size / target.
+  # JPEG 2000 (irreversible 9/7 filter) at the same size: the rate is raw
+  # size / target.
   raw=$(python3 -c "
-import sys
 d=open('$in','rb').read().split(None,4)
 print(int(d[1])*int(d[2])*3)")
   ratio=$(python3 -c "print(f'{$raw/$target:.3f}')")
-  enc=$(best_ms opj_compress -i "$in" -o "$work/p.j2k" -r "$ratio")
+  enc=$(best_ms opj_compress -I -i "$in" -o "$work/p.j2k" -r "$ratio")
   dec=$(best_ms opj_decompress -i "$work/p.j2k" -o "$work/p.j2k.ppm")
   j2k=$(size_of "$work/p.j2k")
-  row "" "opj_compress -r $ratio" "$j2k" "$(python3 -c "print(f'{$j2k/$target:.2f}')")" "$enc" "$dec" \
-    "$(fidelity psnr "$in" "$work/p.j2k.ppm")"
+  j2k_psnr=$(fidelity psnr "$in" "$work/p.j2k.ppm")
+  row "" "opj_compress -I -r $ratio" "$j2k" "$(python3 -c "print(f'{$j2k/$target:.2f}')")" "$enc" \
+    "$dec" "$j2k_psnr"
 
-  # Ours: the largest quality whose output is not larger than the JPEG.
-  lo=20 hi=100 best=20
-  while [ "$lo" -le "$hi" ]; do
-    mid=$(((lo + hi) / 2))
-    "$nefo" convert "$in" --type photo --quality "$mid" -o "$work/p.nefo" 2>/dev/null
-    if [ "$(size_of "$work/p.nefo")" -le "$target" ]; then best=$mid lo=$((mid + 1)); else hi=$((mid - 1)); fi
-  done
-  enc=$(best_ms "$nefo" convert "$in" --type photo --quality "$best" -o "$work/p.nefo")
+  # Ours at the JPEG's size as the budget.
+  enc=$(best_ms "$nefo" convert "$in" --type photo --size "$target" -o "$work/p.nefo")
   dec=$(best_ms "$nefo" render "$work/p.nefo" -o "$work/p.nefo.ppm")
   ours=$(size_of "$work/p.nefo")
-  row "" "nefo photo --quality $best" "$ours" "$(python3 -c "print(f'{$ours/$target:.2f}')")" "$enc" "$dec" \
-    "$(fidelity psnr "$in" "$work/p.nefo.ppm")"
+  [ "$ours" -le "$target" ] || over_budget=$((over_budget + 1))
+  our_psnr=$(fidelity psnr "$in" "$work/p.nefo.ppm")
+  row "" "nefo photo --size $target" "$ours" "$(python3 -c "print(f'{$ours/$target:.3f}')")" "$enc" \
+    "$dec" "$our_psnr"
+  psnr_sums=($(python3 -c "
+s=[float(x) for x in '${psnr_sums[*]}'.split()]
+print(s[0]+$jpeg_psnr, s[1]+$j2k_psnr, s[2]+$our_psnr)"))
+  photo_count=$((photo_count + 1))
 done
+python3 - "$photo_count" "$over_budget" "${psnr_sums[@]}" <<'PY'
+import sys
+n, over = int(sys.argv[1]), int(sys.argv[2])
+jpeg, j2k, ours = (float(x) / n for x in sys.argv[3:6])
+print(f"\nAverage luminance PSNR over {n} photos: JPEG {jpeg:.2f}, JPEG 2000 -I {j2k:.2f}, "
+      f"nefo --size {ours:.2f} dB")
+print(f"  nefo - JPEG: {ours - jpeg:+.2f} dB; nefo - JPEG 2000 -I: {ours - j2k:+.2f} dB; "
+      f"files over their budget: {over}")
+PY
 fi
 
 # Words tesseract reads on the second image that it also reads, in the same

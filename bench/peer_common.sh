@@ -32,3 +32,26 @@ for _ in range(runs):
 print(f"{best:.{decimals}f}")
 PY
 }
+
+# Best wall time and best user+sys CPU time of $runs runs of a command, in
+# milliseconds ("WALL CPU"). A single argument is run by the shell.
+best_ms_cpu() {
+  python3 - "$runs" "$@" <<'PY'
+import os, subprocess, sys, time
+runs = int(sys.argv[1]); cmd = sys.argv[2:]
+shell = len(cmd) == 1
+wall = cpu = None
+for _ in range(runs):
+    before = os.times()
+    t = time.perf_counter()
+    subprocess.run(cmd[0] if shell else cmd, shell=shell, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    dt = (time.perf_counter() - t) * 1000
+    after = os.times()
+    c = ((after.children_user - before.children_user) +
+         (after.children_system - before.children_system)) * 1000
+    wall = dt if wall is None else min(wall, dt)
+    cpu = c if cpu is None else min(cpu, c)
+print(f"{wall:.0f} {cpu:.0f}")
+PY
+}

@@ -28,6 +28,7 @@ struct Item {
   int mismatches = 0;       // against the reference (REFINE)
   bool in_library = false;
   int library_number = -1;
+  int pad_left = 0, pad_bottom = 0; // blank columns and rows added when coded
 };
 
 MatchLimits limits_for(JB2Encoder::Mode mode) {
@@ -74,6 +75,45 @@ void smooth_component(Component& c) {
     for (int x = 0; x < out.width; ++x) to[x] = from[x];
   }
   c = out;
+}
+
+// The bitmap with blank columns and rows added on each side.
+GP<GBitmap> padded(const GBitmap& bits, int left, int right, int bottom, int top) {
+  GP<GBitmap> out = new GBitmap(bits.rows() + bottom + top, bits.columns() + left + right, 3);
+  for (int r = 0; r < bits.rows(); ++r) {
+    const unsigned char* from = bits[r];
+    unsigned char* to = (*out)[r + bottom] + left;
+    for (int c = 0; c < bits.columns(); ++c) to[c] = from[c] ? 1 : 0;
+  }
+  return out;
+}
+
+// A refinement aligns the centre of the new bitmap with the centre of the
+// reference's ink; blank columns or rows on one side move that centre by a
+// pixel either way. Picks the padding whose estimated cost is lowest (the
+// shape's ink itself is unchanged; left and bottom say what was added).
+GP<GBitmap> best_aligned(const JB2RecordEncoder& enc, int match, const GP<GBitmap>& bits,
+                         int room_left, int room_bottom, int& left, int& bottom) {
+  static constexpr int PADS[5][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 0}, {0, 2}};
+  GP<GBitmap> best = bits;
+  double best_cost = enc.refinement_cost(match, *bits);
+  left = bottom = 0;
+  for (const auto& p : PADS) {
+    if (!p[0] && !p[1]) continue;
+    if (p[0] > room_left) continue;
+    GP<GBitmap> b = padded(*bits, p[0], p[1], 0, 0);
+    const double cost = enc.refinement_cost(match, *b);
+    if (cost < best_cost) best_cost = cost, best = b, left = p[0];
+  }
+  GP<GBitmap> columns = best;
+  for (const auto& p : PADS) {
+    if (!p[0] && !p[1]) continue;
+    if (p[0] > room_bottom) continue;
+    GP<GBitmap> b = padded(*columns, 0, 0, p[0], p[1]);
+    const double cost = enc.refinement_cost(match, *b);
+    if (cost < best_cost) best_cost = cost, best = b, bottom = p[0];
+  }
+  return best;
 }
 
 // Splits components wider than MAX_PIECE into vertical strips.
@@ -146,7 +186,12 @@ JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, 
                                           const std::string& comment, int smallest_smoothed) {
   if (page.get_grays() != 2) G_THROW("(JB2Encoder) The page is not a bilevel bitmap");
   MemoryByteStream shapes;
-  Statistics stats = encode_shapes(page, shapes, mode, comment, smallest_smoothed);
+  // Lossy modes offer the page as its cleaned shapes draw it to the
+  // generic coder too: the edge noise they lose costs most of its bits.
+  GP<GBitmap> cleaned;
+  Statistics stats = encode_shapes(page, shapes, mode, comment, smallest_smoothed,
+                                   mode == LOSSLESS ? nullptr : &cleaned);
+  const GBitmap& generic_page = cleaned ? *cleaned : page;
   GP<GCArray> best = shapes.get_data();
   size_t best_size = best ? static_cast<size_t>(best->size()) : 0;
   // The page without shapes: plain, then with periodic bands when it has
@@ -156,12 +201,12 @@ JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, 
   // per twenty pixels has none worth looking for.
   const bool dense = best_size * 8 * 20 > static_cast<size_t>(page.rows()) * page.columns();
   for (bool periodic : {false, true}) {
-    if (best_size <= 1 || (periodic && !(dense && GenericCoding::has_periodic_band(page))))
+    if (best_size <= 1 || (periodic && !(dense && GenericCoding::has_periodic_band(generic_page))))
       continue;
     BoundedStream attempt(std::min(best_size, generic.empty() ? best_size : generic.size()) - 1);
     try {
       const GenericCoding::Records records =
-          GenericCoding::encode(page, attempt, mode == LOSSLESS, comment, periodic);
+          GenericCoding::encode(generic_page, attempt, mode == LOSSLESS, comment, periodic);
       generic.swap(attempt.bytes);
       Statistics g;
       g.components = stats.components;
@@ -180,8 +225,8 @@ JB2Encoder::Statistics JB2Encoder::encode(const GBitmap& page, ByteStream& out, 
 }
 
 JB2Encoder::Statistics JB2Encoder::encode_shapes(const GBitmap& page, ByteStream& out, Mode mode,
-                                                 const std::string& comment,
-                                                 int smallest_smoothed) {
+                                                 const std::string& comment, int smallest_smoothed,
+                                                 GP<GBitmap>* drawn) {
   Statistics stats;
   const bool lossy = mode != LOSSLESS;
   std::vector<Component> comps = find_components(page);
@@ -194,6 +239,15 @@ JB2Encoder::Statistics JB2Encoder::encode_shapes(const GBitmap& page, ByteStream
       if (c.width >= smallest_smoothed && c.height >= smallest_smoothed) smooth_component(c);
   }
   comps.insert(comps.end(), regions.begin(), regions.end());
+  if (drawn) {
+    *drawn = new GBitmap(page.rows(), page.columns(), 3);
+    for (const Component& c : comps)
+      for (int r = 0; r < c.height; ++r) {
+        const unsigned char* from = (*c.bits)[r];
+        unsigned char* to = (**drawn)[c.bottom + r] + c.left;
+        for (int x = 0; x < c.width; ++x) to[x] |= from[x] ? 1 : 0;
+      }
+  }
   split_wide(comps);
 
   std::vector<int> large, shapes;
@@ -258,8 +312,9 @@ JB2Encoder::Statistics JB2Encoder::encode_shapes(const GBitmap& page, ByteStream
   for (Item& item : items) {
     const Component& c = comps[static_cast<size_t>(item.comp)];
     if (item.kind == Item::COPY) {
-      enc.copied_shape(items[static_cast<size_t>(item.proto)].library_number, item.left,
-                       item.bottom);
+      const Item& proto = items[static_cast<size_t>(item.proto)];
+      enc.copied_shape(proto.library_number, item.left - proto.pad_left,
+                       item.bottom - proto.pad_bottom);
       continue;
     }
     bool refine = item.kind == Item::REFINE;
@@ -276,7 +331,10 @@ JB2Encoder::Statistics JB2Encoder::encode_shapes(const GBitmap& page, ByteStream
     if (refine) {
       auto type = item.in_library ? JB2RecordEncoder::REFINED_SHAPE
                                   : JB2RecordEncoder::REFINED_SHAPE_IMAGE_ONLY;
-      item.library_number = enc.refined_shape(type, match, *c.bits, item.left, item.bottom);
+      GP<GBitmap> bits =
+          best_aligned(enc, match, c.bits, item.left, item.bottom, item.pad_left, item.pad_bottom);
+      item.library_number = enc.refined_shape(type, match, *bits, item.left - item.pad_left,
+                                              item.bottom - item.pad_bottom);
       ++stats.refined;
     } else {
       auto type =

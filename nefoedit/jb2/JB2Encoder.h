@@ -51,7 +51,10 @@ public:
   static int count_shapes(const GBitmap& page);
 
 private:
-  // The page as shapes: copies, refinements and new shapes.
+  // The page as shapes: copies, refinements and new shapes. `drawn`, when
+  // given, receives the page of the shapes before matching (smoothed in
+  // lossy modes).
   static Statistics encode_shapes(const GBitmap& page, ByteStream& out, Mode mode,
-                                  const std::string& comment, int smallest_smoothed);
+                                  const std::string& comment, int smallest_smoothed,
+                                  GP<GBitmap>* drawn);
 };

@@ -64,14 +64,24 @@ TEST(JB2GenericCoding, PageEncoderKeepsTheSmallerForm) {
   GP<GBitmap> noise = pattern_page(400, 300, 0.3, 7, 1 << 20);
   GP<GBitmap> pattern = pattern_page(400, 300, 0.3, 7, 0);
   for (JB2Encoder::Mode mode : {JB2Encoder::LOSSLESS, JB2Encoder::LOSSY}) {
-    // Noise has thousands of tiny shapes: one bitmap is cheaper, and exact.
+    // Noise has thousands of tiny shapes: one bitmap is cheaper. Lossy
+    // modes may smooth the edges of the larger shapes they find, nothing
+    // else.
     std::vector<unsigned char> bytes = encode(*noise, mode);
     EXPECT_LE(bytes.size(), plain_size(*noise));
-    EXPECT_EQ(differences(*noise, *decode(bytes)), 0);
+    GP<GBitmap> back = decode(bytes);
+    if (mode == JB2Encoder::LOSSLESS) {
+      EXPECT_EQ(differences(*noise, *back), 0);
+    }
+    EXPECT_EQ(changes_off_edges(*noise, *back), 0);
     // A pattern whose period the direct template cannot see goes in strips,
     // far below the plain bitmap.
     bytes = encode(*pattern, mode);
     EXPECT_LT(bytes.size(), plain_size(*pattern) * 7 / 10);
-    EXPECT_EQ(differences(*pattern, *decode(bytes)), 0);
+    back = decode(bytes);
+    if (mode == JB2Encoder::LOSSLESS) {
+      EXPECT_EQ(differences(*pattern, *back), 0);
+    }
+    EXPECT_EQ(changes_off_edges(*pattern, *back), 0);
   }
 }
