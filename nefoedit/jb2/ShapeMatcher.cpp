@@ -13,16 +13,24 @@ inline int at(const GBitmap& b, int r, int c) {
 }
 
 // Difference map: +1 where only the reference is black, -1 where only the
-// candidate is, over the candidate's bitmap grown by one pixel.
+// candidate is, over the candidate's bitmap grown by one pixel. Rows are
+// read through their pointers; pixels outside either bitmap read as white.
 int diff_map(const GBitmap& ref, const GBitmap& cand, int dx, int dy, int give_up,
              std::vector<signed char>* map) {
   const int w = cand.columns() + 2, h = cand.rows() + 2;
   if (map) map->assign(static_cast<size_t>(w) * h, 0);
   int count = 0;
   for (int r = -1; r <= cand.rows(); ++r) {
+    const int rr = r + dy;
+    const unsigned char* ref_row = rr >= 0 && rr < ref.rows() ? ref[rr] : nullptr;
+    const unsigned char* cand_row = r >= 0 && r < cand.rows() ? cand[r] : nullptr;
+    if (!ref_row && !cand_row) continue;
+    // Columns c of the grown candidate whose reference column c + dx exists.
+    const int ref_from = std::max(-1, -dx),
+              ref_to = std::min(cand.columns(), ref.columns() - 1 - dx);
     for (int c = -1; c <= cand.columns(); ++c) {
-      int a = at(ref, r + dy, c + dx);
-      int b = at(cand, r, c);
+      const int a = ref_row && c >= ref_from && c <= ref_to ? (ref_row[c + dx] != 0) : 0;
+      const int b = cand_row && c >= 0 && c < cand.columns() ? (cand_row[c] != 0) : 0;
       if (a == b) continue;
       if (++count > give_up) return count;
       if (map) (*map)[static_cast<size_t>(r + 1) * w + (c + 1)] = static_cast<signed char>(a - b);
