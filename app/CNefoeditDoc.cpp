@@ -15,7 +15,6 @@
 #include "model/FailureText.h"
 #include "model/OpenDispatch.h"
 #include "model/PageInfoText.h"
-#include "model/PageSettingCodes.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,18 +37,12 @@ bool slide_show_running() {
   return app && app->state().slide_show_active;
 }
 
-GString to_gstring(const QString& text) {
-  return GString(text.toUtf8().constData());
-}
-
 QString from_gstring(const GString& text) {
   return QString::fromUtf8(static_cast<const char*>(text));
 }
 } // namespace
 
-CNefoeditDoc::CNefoeditDoc()
-    : startup_zoom(page_codes::kZoomDefault), startup_mode(page_codes::kModeDefault),
-      receiver(std::make_unique<DocReceiver>(this)) {}
+CNefoeditDoc::CNefoeditDoc() : receiver(std::make_unique<DocReceiver>(this)) {}
 
 CNefoeditDoc::~CNefoeditDoc() {
   OnCloseDocument();
@@ -97,7 +90,7 @@ void CNefoeditDoc::OnCloseDocument() {
   model = nullptr;
   pool = nullptr;
   image = nullptr;
-  loaded = false;
+  editing.clear();
 }
 
 void CNefoeditDoc::set_current_image(const GP<NefoImage>& next) {
@@ -115,9 +108,7 @@ void CNefoeditDoc::go_to_page(int number) {
   if (!model || number < 1 || number > pages) return;
   store_annotations();
   current = number;
-  loaded = false;
-  areas.empty();
-  edits.reset("");
+  editing.clear();
   set_current_image(model->get_page(number - 1));
   emit page_changed();
   emit state_changed();
@@ -187,58 +178,19 @@ void CNefoeditDoc::page_progress(const GP<NefoImage>& decoding) {
 
 QString CNefoeditDoc::build_annotation_text() const {
   if (!image) return QString();
-  AnnotationSettings settings;
-  settings.background = page_codes::swap_colour(background);
-  settings.zoom = page_codes::zoom_to_annotation(startup_zoom);
-  settings.mode = page_codes::mode_to_annotation(startup_mode);
-  settings.align_h = page_codes::align_h_to_annotation(align_h);
-  settings.align_v = page_codes::align_v_to_annotation(align_v);
-  GList<GP<MapArea>> list;
-  for (GPosition pos = areas.firstpos(); pos; ++pos) list.append(areas[pos]->map_area());
-  return from_gstring(::build_annotation_text(image->get_annotation(), settings, list));
-}
-
-bool CNefoeditDoc::has_link(const GP<HLinkObject>& link) const {
-  return link && areas.contains(link);
-}
-
-void CNefoeditDoc::remove_link(const GP<HLinkObject>& link) {
-  if (GPosition pos = areas.contains(link)) areas.del(pos);
+  return from_gstring(editing.text());
 }
 
 void CNefoeditDoc::read_annotations(bool refresh, bool relayout, bool reset_views) {
   if (!image) return;
-  // Start-up zoom and mode absent from the text read as not set, so undoing
-  // their first change restores them.
-  AnnotationSettings settings;
-  settings.align_h = page_codes::align_h_to_annotation(align_h);
-  settings.align_v = page_codes::align_v_to_annotation(align_v);
-  GList<GP<MapArea>> read;
-  try {
-    // Damaged text was cut at its NUL byte when read: never rewrite it.
-    if (image->annotation_damaged) G_THROW("Damaged annotation text");
-    load_annotation_text(image->get_annotation(), settings, read);
-  } catch (const GException&) {
+  const bool was_editable = editing.editable();
+  if (!editing.read(image->get_annotation(), image->annotation_damaged != 0)) {
     // Text that does not parse: shown without hyperlinks, never rewritten.
-    loaded = false;
-    areas.empty();
-    edits.reset("");
     if (refresh) emit relayout ? layout_changed() : picture_changed();
     return;
   }
-  background = page_codes::swap_colour(settings.background);
-  startup_zoom = page_codes::zoom_from_annotation(settings.zoom, page_codes::kZoomDefault);
-  startup_mode = page_codes::mode_from_annotation(settings.mode, page_codes::kModeDefault);
-  align_h = page_codes::align_h_from_annotation(settings.align_h, align_h);
-  align_v = page_codes::align_v_from_annotation(settings.align_v, align_v);
-  areas.empty();
-  for (GPosition pos = read.firstpos(); pos; ++pos)
-    if (GP<HLinkObject> link = HLinkObject::create(read[pos])) areas.append(link);
-  if (!loaded) {
-    loaded = true;
-    loaded_text = build_annotation_text();
-    reset_history();
-  }
+  // A page just read starts a new history.
+  if (!was_editable) emit state_changed();
   if (!refresh) return;
   if (reset_views) emit page_changed();
   if (relayout)
@@ -247,45 +199,36 @@ void CNefoeditDoc::read_annotations(bool refresh, bool relayout, bool reset_view
     emit picture_changed();
 }
 
-void CNefoeditDoc::reset_history() {
-  edits.reset(image ? static_cast<const char*>(image->get_annotation()) : "");
-  emit state_changed();
-}
-
-void CNefoeditDoc::record_edit(const QString& description, int kind) {
-  if (!loaded) return;
-  const QByteArray text = build_annotation_text().toUtf8();
-  edits.push(description.toUtf8().constData(), text.constData(), kind);
-  image->set_annotation(GString(text.constData()));
+void CNefoeditDoc::record_edit(const QString& description, UndoKind kind) {
+  if (!editing.record_edit(description.toUtf8().constData(), kind)) return;
+  image->set_annotation(editing.page_text());
   SetModifiedFlag(true);
   emit state_changed();
 }
 
 void CNefoeditDoc::undo(int steps) {
-  if (!loaded || steps < 1 || edits.undo_count() < steps) return;
-  int kind = 0;
-  for (int i = 0; i < steps; ++i) kind |= edits.undo_kind(i);
-  image->set_annotation(edits.undo(steps - 1));
-  read_annotations(kind != 0, kind == 3, false);
-  SetModifiedFlag(true);
-  emit state_changed();
+  show_step(editing.undo(steps));
 }
 
 void CNefoeditDoc::redo(int steps) {
-  if (!loaded || steps < 1 || edits.redo_count() < steps) return;
-  int kind = 0;
-  for (int i = 0; i < steps; ++i) kind |= edits.redo_kind(i);
-  image->set_annotation(edits.redo(steps - 1));
-  read_annotations(kind != 0, kind == 3, false);
+  show_step(editing.redo(steps));
+}
+
+void CNefoeditDoc::show_step(std::optional<UndoKind> kind) {
+  if (!kind) return;
+  image->set_annotation(editing.page_text());
+  if (*kind == UndoKind::Relayout)
+    emit layout_changed();
+  else if (*kind != UndoKind::Nothing)
+    emit picture_changed();
   SetModifiedFlag(true);
   emit state_changed();
 }
 
 void CNefoeditDoc::store_annotations() {
-  if (!image || !loaded) return;
-  const QString text = build_annotation_text();
-  if (text == loaded_text && image->annotations_changed.load() == 0) return;
-  image->set_annotation(to_gstring(text));
+  if (!image || !editing.editable()) return;
+  if (!editing.changed() && image->annotations_changed.load() == 0) return;
+  image->set_annotation(editing.store());
 }
 
 void CNefoeditDoc::write_document(const QString& path) {

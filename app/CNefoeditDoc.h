@@ -1,10 +1,12 @@
 // The document object: one opened Nefo file, its document model, the page
-// shown, the page's editable settings and map areas, the edit history and
-// saving. The model reports from its decoding threads to an embedded
+// shown and saving. The page's settings, hyperlinks and edit history are
+// the editing model's; this object copies its text into the page and tells
+// the views what changed. The model reports from its decoding threads to an embedded
 // receiver, which posts the reports to the user-interface thread.
 #pragma once
 
 #include "HLinkObject.h"
+#include "PageEditModel.h"
 #include "UndoRedo.h"
 #include "core/GContainer.h"
 #include "core/GSmartPointer.h"
@@ -55,27 +57,23 @@ public:
   // The file's chunk structure, one chunk per line (Page information).
   QString chunk_tree() const { return tree_text; }
   // The current page has decoded and its annotations are loaded.
-  bool page_ready() const { return loaded; }
+  bool page_ready() const { return editing.editable(); }
 
-  // Page settings (window-system colour 0x00BBGGRR, zoom, mode, alignment
-  // codes). Editing commands change them and then call record_edit.
-  int background = 0xffffff;
-  int startup_zoom;
-  int startup_mode;
-  int align_h = 5;
-  int align_v = 5;
+  // Page settings. Editing commands change them and then call record_edit.
+  PageSettings& settings() { return editing.settings(); }
+  const PageSettings& settings() const { return editing.settings(); }
   // The current page's hyperlinks, in drawing order.
-  GList<GP<HLinkObject>>& links() { return areas; }
-  bool has_link(const GP<HLinkObject>& link) const;
+  GList<GP<HLinkObject>>& links() { return editing.links(); }
+  bool has_link(const GP<HLinkObject>& link) const { return editing.has_link(link); }
   // Removes `link` from the list (nothing when it is not there).
-  void remove_link(const GP<HLinkObject>& link);
+  void remove_link(const GP<HLinkObject>& link) { editing.remove_link(link); }
 
   QString build_annotation_text() const;
   void read_annotations(bool refresh, bool relayout, bool reset_views);
-  void record_edit(const QString& description, int kind);
+  void record_edit(const QString& description, UndoKind kind);
   void undo(int steps);
   void redo(int steps);
-  const UndoRedo& history() const { return edits; }
+  const UndoRedo& history() const { return editing.history(); }
 
   // The user-interface halves of the model's reports.
   void page_decoded(int page, const GP<NefoImage>& decoded);
@@ -118,17 +116,13 @@ private:
   GP<NefoImage> image;
   GP<NefoDocument> model;
   GP<DataPool> pool;
-  GList<GP<HLinkObject>> areas;
-  UndoRedo edits;
-  // The current page's annotations were read (and may be written back); the
-  // text built right after reading tells whether they changed since.
-  bool loaded = false;
-  QString loaded_text;
+  PageEditModel editing;
   QString tree_text;
   std::unique_ptr<DocReceiver> receiver;
 
   void store_annotations();
-  void reset_history();
+  // Emits what an undone or redone step changed on screen.
+  void show_step(std::optional<UndoKind> kind);
   void set_current_image(const GP<NefoImage>& next);
   // A page that failed before the receiver knew it was shown is reported
   // from the event loop.

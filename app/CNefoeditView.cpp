@@ -92,8 +92,8 @@ LayoutInput CNefoeditView::layout_input() const {
     in.dpi = page->get_dpi();
   }
   in.zoom = zoom;
-  in.align_h = doc->align_h;
-  in.align_v = doc->align_v;
+  in.align_h = static_cast<int>(doc->settings().align_h);
+  in.align_v = static_cast<int>(doc->settings().align_v);
   return in;
 }
 
@@ -160,7 +160,8 @@ void CNefoeditView::scroll_by(int dx, int dy) {
   moved.right -= dx;
   moved.top -= dy;
   moved.bottom -= dy;
-  moved = place_page(moved, layout.client, doc->align_h, doc->align_v);
+  moved = place_page(moved, layout.client, static_cast<int>(doc->settings().align_h),
+                     static_cast<int>(doc->settings().align_v));
   if (moved == layout.page) return;
   const int shift_x = moved.left - layout.page.left, shift_y = moved.top - layout.page.top;
   layout.page = moved;
@@ -263,7 +264,7 @@ void CNefoeditView::paint_page(QPainter& painter, const LayoutRect& area) {
 void CNefoeditView::paint_area(QPainter& painter, const QRect& r) {
   const LayoutRect& c = layout.client;
   const LayoutRect& p = layout.page;
-  const QColor margin = colour_of(doc->background);
+  const QColor margin = colour_of(doc->settings().background);
   if (p.empty()) {
     painter.fillRect(QRect(c.left, c.top, c.width(), c.height()), margin);
   } else {

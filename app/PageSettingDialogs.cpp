@@ -46,7 +46,7 @@ int list_dialog(QWidget* parent, const char* name, const char* caption, const ch
 }
 } // namespace
 
-bool choose_startup_mode(QWidget* parent, int& mode) {
+bool choose_startup_mode(QWidget* parent, StartupMode& mode) {
   const int item = list_dialog(
       parent, "startup_mode_dialog", "Startup Mode",
       "Please specify the default mode in which the document will be displayed in the browser.",
@@ -57,7 +57,7 @@ bool choose_startup_mode(QWidget* parent, int& mode) {
   return true;
 }
 
-bool choose_startup_zoom(QWidget* parent, int& zoom) {
+bool choose_startup_zoom(QWidget* parent, ZoomCode& zoom) {
   const int item = list_dialog(
       parent, "startup_zoom_dialog", "Startup Zoom",
       "Please specify the default resolution in which the document wil be displayed in the "
@@ -70,7 +70,7 @@ bool choose_startup_zoom(QWidget* parent, int& zoom) {
   return true;
 }
 
-bool choose_alignment(QWidget* parent, int& align_h, int& align_v) {
+bool choose_alignment(QWidget* parent, Alignment& align_h, Alignment& align_v) {
   QDialog dialog(parent);
   dialog.setObjectName("alignment_dialog");
   dialog.setWindowTitle("Nefo(tm) Page Alignment");
@@ -88,14 +88,14 @@ bool choose_alignment(QWidget* parent, int& align_h, int& align_v) {
     const char* text;
     Alignment code;
   };
-  auto make_group = [&](const char* title, std::initializer_list<Choice> items, int current) {
+  auto make_group = [&](const char* title, std::initializer_list<Choice> items, Alignment current) {
     auto* box = new QGroupBox(title, group);
     auto* column = new QVBoxLayout(box);
     auto* buttons = new QButtonGroup(&dialog);
     for (const Choice& c : items) {
       auto* radio = new QRadioButton(c.text, box);
       radio->setObjectName(QString(title).toLower() + "_" + QString(c.text).toLower());
-      radio->setChecked(static_cast<int>(c.code) == current);
+      radio->setChecked(c.code == current);
       buttons->addButton(radio, static_cast<int>(c.code));
       column->addWidget(radio);
     }
@@ -114,8 +114,8 @@ bool choose_alignment(QWidget* parent, int& align_h, int& align_v) {
   layout->addWidget(ok_cancel(&dialog));
   if (dialog.exec() != QDialog::Accepted) return false;
   // A group without a checked button keeps the document's value.
-  const int new_h = h->checkedId() > 0 ? h->checkedId() : align_h;
-  const int new_v = v->checkedId() > 0 ? v->checkedId() : align_v;
+  const Alignment new_h = h->checkedId() > 0 ? static_cast<Alignment>(h->checkedId()) : align_h;
+  const Alignment new_v = v->checkedId() > 0 ? static_cast<Alignment>(v->checkedId()) : align_v;
   if (new_h == align_h && new_v == align_v) return false;
   align_h = new_h;
   align_v = new_v;

@@ -4,8 +4,10 @@
 // as Cancel).
 #pragma once
 
+#include "PageSettings.h"
+
 class QWidget;
 
-bool choose_startup_mode(QWidget* parent, int& mode);
-bool choose_startup_zoom(QWidget* parent, int& zoom);
-bool choose_alignment(QWidget* parent, int& align_h, int& align_v);
+bool choose_startup_mode(QWidget* parent, StartupMode& mode);
+bool choose_startup_zoom(QWidget* parent, ZoomCode& zoom);
+bool choose_alignment(QWidget* parent, Alignment& align_h, Alignment& align_v);

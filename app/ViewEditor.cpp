@@ -8,7 +8,6 @@
 #include "PixelSurface.h"
 #include "core/GException.h"
 #include "document/NefoImage.h"
-#include "model/PageSettingCodes.h"
 
 #include <QColorDialog>
 #include <QImage>
@@ -336,7 +335,7 @@ void ViewEditor::end_drag(bool record) {
   view->document()->record_edit(code == kInside   ? kMoved
                                 : code == kVertex ? kVertexMoved
                                                   : kResized,
-                                1);
+                                UndoKind::Repaint);
 }
 
 bool ViewEditor::double_click(QMouseEvent* event) {
@@ -382,7 +381,7 @@ void ViewEditor::finish_creation(const char* description) {
   if (!ok || !still_ours) return;
   doc->links().append(link);
   change([&](const DrawContext& ctx) { link->draw(ctx); });
-  doc->record_edit(description, 1);
+  doc->record_edit(description, UndoKind::Repaint);
 }
 
 bool ViewEditor::open_properties(HLinkObject& link) {
@@ -436,7 +435,7 @@ void ViewEditor::edit_current() {
   });
   if (!open_properties(*link) || !doc->has_link(link)) return;
   view->update();
-  doc->record_edit(kEdited, 1);
+  doc->record_edit(kEdited, UndoKind::Repaint);
 }
 
 void ViewEditor::delete_current() {
@@ -445,44 +444,46 @@ void ViewEditor::delete_current() {
   GP<HLinkObject> link = current;
   change([&](const DrawContext& ctx) { link->erase(ctx); });
   doc->remove_link(link);
-  doc->record_edit(kDeleted, 1);
+  doc->record_edit(kDeleted, UndoKind::Repaint);
   current = nullptr;
   update_cursor();
 }
 
-void ViewEditor::change_setting(int& value, bool (*choose)(QWidget*, int&),
+template <class Code>
+void ViewEditor::change_setting(Code& value, bool (*choose)(QWidget*, Code&),
                                 const char* description) {
   if (busy() || !page_editable()) return;
-  int chosen = value;
+  Code chosen = value;
   if (!choose(view, chosen)) return;
   value = chosen;
-  view->document()->record_edit(description, 0);
+  view->document()->record_edit(description, UndoKind::Nothing);
 }
 
 void ViewEditor::startup_mode() {
-  change_setting(view->document()->startup_mode, choose_startup_mode, kModeChanged);
+  change_setting(view->document()->settings().mode, choose_startup_mode, kModeChanged);
 }
 
 void ViewEditor::startup_zoom() {
-  change_setting(view->document()->startup_zoom, choose_startup_zoom, kZoomChanged);
+  change_setting(view->document()->settings().zoom, choose_startup_zoom, kZoomChanged);
 }
 
 void ViewEditor::alignment() {
   CNefoeditDoc* doc = view->document();
   if (busy() || !page_editable()) return;
-  int h = doc->align_h, v = doc->align_v;
+  PageSettings& settings = doc->settings();
+  Alignment h = settings.align_h, v = settings.align_v;
   if (!choose_alignment(view, h, v)) return;
-  doc->align_h = h;
-  doc->align_v = v;
+  settings.align_h = h;
+  settings.align_v = v;
   view->relayout();
   view->update();
-  doc->record_edit(kAlignmentChanged, 3);
+  doc->record_edit(kAlignmentChanged, UndoKind::Relayout);
 }
 
 void ViewEditor::background_colour() {
   CNefoeditDoc* doc = view->document();
   if (busy() || !page_editable()) return;
-  const int bgr = doc->background;
+  const int bgr = doc->settings().background;
   QColorDialog dialog(QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff), view);
   dialog.setObjectName("background_chooser");
   dialog.setOption(QColorDialog::DontUseNativeDialog);
@@ -491,7 +492,7 @@ void ViewEditor::background_colour() {
   if (!chosen.isValid()) return;
   const int next = chosen.blue() << 16 | chosen.green() << 8 | chosen.red();
   if (next == bgr) return;
-  doc->background = next;
+  doc->settings().background = next;
   view->update();
-  doc->record_edit(kBackgroundChanged, 1);
+  doc->record_edit(kBackgroundChanged, UndoKind::Repaint);
 }

@@ -79,5 +79,6 @@ private:
   void end_drag(bool record);
   bool page_editable() const;
   // Start-up mode and zoom: the dialog, then the record when it changed.
-  void change_setting(int& value, bool (*choose)(QWidget*, int&), const char* description);
+  template <class Code>
+  void change_setting(Code& value, bool (*choose)(QWidget*, Code&), const char* description);
 };

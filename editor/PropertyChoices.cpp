@@ -56,27 +56,27 @@ constexpr ZoomCode kZoomItems[] = {ZoomCode::Z300,     ZoomCode::Z150,    ZoomCo
                                    ZoomCode::Z75,      ZoomCode::Z50,     ZoomCode::Z25,
                                    ZoomCode::FitWidth, ZoomCode::FitPage, ZoomCode::Default};
 
-template <class T, size_t N> int item_of(const T (&items)[N], int code) {
+template <class T, size_t N> int item_of(const T (&items)[N], T code) {
   for (size_t i = 0; i < N; ++i)
-    if (static_cast<int>(items[i]) == code) return static_cast<int>(i);
+    if (items[i] == code) return static_cast<int>(i);
   return static_cast<int>(N) - 1; // anything unknown reads as "Default"
 }
-template <class T, size_t N> int code_of(const T (&items)[N], int item) {
+template <class T, size_t N> T code_of(const T (&items)[N], int item) {
   if (item < 0 || item >= static_cast<int>(N)) item = static_cast<int>(N) - 1;
-  return static_cast<int>(items[item]);
+  return items[item];
 }
 } // namespace
 
-int mode_for_item(int item) {
+StartupMode mode_for_item(int item) {
   return code_of(kModeItems, item);
 }
-int item_for_mode(int mode) {
+int item_for_mode(StartupMode mode) {
   return item_of(kModeItems, mode);
 }
-int zoom_for_item(int item) {
+ZoomCode zoom_for_item(int item) {
   return code_of(kZoomItems, item);
 }
-int item_for_zoom(int zoom) {
+int item_for_zoom(ZoomCode zoom) {
   return item_of(kZoomItems, zoom);
 }
 

@@ -2,6 +2,8 @@
 // and map the choices back: by meaning, never by list position alone.
 #pragma once
 
+#include "PageSettings.h"
+
 #include <string>
 
 namespace choices {
@@ -29,9 +31,9 @@ inline constexpr int kMaxWidth = 32;
 
 // Start-up mode list: "Color", "Black & white", "Foreground", "Background",
 // "Default", and the mode codes they stand for.
-int mode_for_item(int item);
-int item_for_mode(int mode);
+StartupMode mode_for_item(int item);
+int item_for_mode(StartupMode mode);
 // Start-up zoom list: "300%" .. "Fit Page", "Default".
-int zoom_for_item(int item);
-int item_for_zoom(int zoom);
+ZoomCode zoom_for_item(int item);
+int item_for_zoom(ZoomCode zoom);
 } // namespace choices

@@ -60,16 +60,18 @@ TEST(PropertyChoices, ControlsAndWidthByStyle) {
 
 TEST(PropertyChoices, ListItemsMapByMeaning) {
   // The mode list is Color, Black & white, Foreground, Background, Default.
-  const int modes[] = {0, 1, 3, 2, 4};
+  const StartupMode modes[] = {StartupMode::Color, StartupMode::BlackAndWhite,
+                               StartupMode::Foreground, StartupMode::Background,
+                               StartupMode::Default};
   for (int item = 0; item < 5; ++item) {
     EXPECT_EQ(mode_for_item(item), modes[item]);
     EXPECT_EQ(item_for_mode(modes[item]), item);
   }
   for (int item = 0; item < 8; ++item) {
-    EXPECT_EQ(zoom_for_item(item), 40030 + item);
-    EXPECT_EQ(item_for_zoom(40030 + item), item);
+    EXPECT_EQ(static_cast<int>(zoom_for_item(item)), 40030 + item);
+    EXPECT_EQ(item_for_zoom(static_cast<ZoomCode>(40030 + item)), item);
   }
-  EXPECT_EQ(zoom_for_item(8), static_cast<int>(ZoomCode::Default));
-  EXPECT_EQ(item_for_zoom(40040), 8);
-  EXPECT_EQ(item_for_zoom(12345), 8); // unknown codes read as "Default"
+  EXPECT_EQ(zoom_for_item(8), ZoomCode::Default);
+  EXPECT_EQ(item_for_zoom(ZoomCode::Default), 8);
+  EXPECT_EQ(item_for_zoom(static_cast<ZoomCode>(12345)), 8); // unknown codes read as "Default"
 }

@@ -192,10 +192,10 @@ private slots:
     QVERIFY(write_file(path, blank_page(100, 200)));
     QVERIFY(fx.open(path));
     QVERIFY(!fx.doc()->IsModified());
-    fx.doc()->align_h = 2;
-    fx.doc()->align_v = 4;
-    fx.doc()->background = 0x0000ff; // red in the window system's order
-    fx.doc()->record_edit("Alignment", 3);
+    fx.doc()->settings().align_h = Alignment::Right;
+    fx.doc()->settings().align_v = Alignment::Bottom;
+    fx.doc()->settings().background = 0x0000ff; // red in the window system's order
+    fx.doc()->record_edit("Alignment", UndoKind::Relayout);
     QVERIFY(fx.doc()->IsModified());
     QVERIFY(fx.frame()->windowTitle().endsWith("*"));
     fx.command(cmd::FileSave)->trigger();
@@ -205,9 +205,9 @@ private slots:
     QTRY_VERIFY(fx.main_window()->mdi_area()->subWindowList().isEmpty());
 
     QVERIFY(fx.open(path));
-    QCOMPARE(fx.doc()->align_h, 2);
-    QCOMPARE(fx.doc()->align_v, 4);
-    QCOMPARE(fx.doc()->background, 0x0000ff);
+    QCOMPARE(fx.doc()->settings().align_h, Alignment::Right);
+    QCOMPARE(fx.doc()->settings().align_v, Alignment::Bottom);
+    QCOMPARE(fx.doc()->settings().background, 0x0000ff);
     // The page sits in the lower right corner of a larger window.
     const ViewLayout& layout = fx.view()->layout_state();
     QCOMPARE(layout.page.right, layout.client.right);
@@ -218,8 +218,8 @@ private slots:
     const QString path = fx.file("kept.nefo");
     QVERIFY(write_file(path, blank_page(100, 200)));
     QVERIFY(fx.open(path));
-    fx.doc()->align_h = 1;
-    fx.doc()->record_edit("Alignment", 3);
+    fx.doc()->settings().align_h = Alignment::Left;
+    fx.doc()->record_edit("Alignment", UndoKind::Relayout);
     // A folder where the temporary file goes: the write fails even as root.
     const QString blocker = QString::fromStdString(temporary_path_for(path.toStdString()));
     QVERIFY(QDir().mkpath(blocker));
@@ -306,8 +306,8 @@ private slots:
     const QString path = fx.file("asked.nefo");
     QVERIFY(write_file(path, blank_page(100, 200)));
     QVERIFY(fx.open(path));
-    fx.doc()->startup_mode = 1;
-    fx.doc()->record_edit("Mode", 0);
+    fx.doc()->settings().mode = StartupMode::BlackAndWhite;
+    fx.doc()->record_edit("Mode", UndoKind::Nothing);
     when_modal([](QWidget* modal) {
       qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Cancel)->click();
     });

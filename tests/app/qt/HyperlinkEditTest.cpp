@@ -9,9 +9,9 @@
 #include "HLinkObject.h"
 #include "QtTestSupport.h"
 #include "ViewEditor.h"
+#include "document/NefoImage.h"
 #include "model/CommandIds.h"
 #include "model/ViewCommandIds.h"
-#include "document/NefoImage.h"
 
 #include <QColorDialog>
 #include <QComboBox>
@@ -316,17 +316,17 @@ private slots:
     };
     choose("startup_mode_dialog", 1); // "Black & white"
     item(cmd::StartupMode)->trigger();
-    QCOMPARE(fx.doc()->startup_mode, 1);
+    QCOMPARE(fx.doc()->settings().mode, StartupMode::BlackAndWhite);
     QCOMPARE(last_step(), QString("Startup mode changed"));
     choose("startup_mode_dialog", 2); // "Foreground"
     item(cmd::StartupMode)->trigger();
-    QCOMPARE(fx.doc()->startup_mode, 3);
+    QCOMPARE(fx.doc()->settings().mode, StartupMode::Foreground);
     choose("startup_zoom_dialog", 8); // "Default": the value it has
     item(cmd::StartupZoom)->trigger();
     QCOMPARE(fx.doc()->history().undo_count(), 2);
     choose("startup_zoom_dialog", 6); // "Fit Width"
     item(cmd::StartupZoom)->trigger();
-    QCOMPARE(fx.doc()->startup_zoom, 40036);
+    QCOMPARE(fx.doc()->settings().zoom, ZoomCode::FitWidth);
     QCOMPARE(last_step(), QString("Startup zoom changed"));
 
     when_modal([](QWidget* dialog) {
@@ -336,8 +336,8 @@ private slots:
       press_ok(dialog);
     });
     item(cmd::Alignment)->trigger();
-    QCOMPARE(fx.doc()->align_h, 1);
-    QCOMPARE(fx.doc()->align_v, 3);
+    QCOMPARE(fx.doc()->settings().align_h, Alignment::Left);
+    QCOMPARE(fx.doc()->settings().align_v, Alignment::Top);
     QCOMPARE(last_step(), QString("Alignment changed"));
     QCOMPARE(fx.view()->layout_state().page.left, 0); // the page went left
 
@@ -348,7 +348,7 @@ private slots:
       colours->accept();
     });
     item(cmd::BackgroundColor)->trigger();
-    QCOMPARE(fx.doc()->background, 0x302010);
+    QCOMPARE(fx.doc()->settings().background, 0x302010);
     QCOMPARE(last_step(), QString("Background color changed"));
     const QString text = fx.doc()->build_annotation_text();
     QVERIFY2(text.contains("(mode fore") && text.contains("(zoom width") &&

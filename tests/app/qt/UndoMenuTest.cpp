@@ -11,7 +11,6 @@
 #include "QtTestSupport.h"
 #include "document/NefoImage.h"
 #include "model/CommandIds.h"
-#include "model/PageSettingCodes.h"
 #include "model/ViewCommandIds.h"
 
 #include <QAction>
@@ -85,8 +84,8 @@ class UndoMenuTest : public QObject {
   // Background colour of edit number n (1-based); 0 is the page's own.
   static int colour(int n) { return n == 0 ? 0xffffff : 0x010203 * n; }
   void edit_background(int n) {
-    fx.doc()->background = colour(n);
-    fx.doc()->record_edit(QString("Background %1").arg(n), 1);
+    fx.doc()->settings().background = colour(n);
+    fx.doc()->record_edit(QString("Background %1").arg(n), UndoKind::Repaint);
   }
 
 private slots:
@@ -160,7 +159,7 @@ private slots:
 
     // The third item undoes three steps at once.
     choose(3, 2);
-    QCOMPARE(fx.doc()->background, colour(9));
+    QCOMPARE(fx.doc()->settings().background, colour(9));
     QCOMPARE(fx.doc()->history().undo_count(), 9);
     expected = {{32950, "Background 10"}, {32951, "Background 11"}, {32952, "Background 12"}};
     QVERIFY2(redo_items() == expected, qPrintable(describe(redo_items())));
@@ -170,15 +169,15 @@ private slots:
 
     // Redo's first item brings back one step.
     choose(4, 0);
-    QCOMPARE(fx.doc()->background, colour(10));
+    QCOMPARE(fx.doc()->settings().background, colour(10));
     choose(4, 1);
-    QCOMPARE(fx.doc()->background, colour(12));
+    QCOMPARE(fx.doc()->settings().background, colour(12));
     QVERIFY(redo_items().isEmpty());
 
     // Undo reaches beyond what the list shows, down to the page as opened.
     for (int n = 11; n >= 0; --n) {
       fx.command(cmd::EditUndo)->trigger();
-      QCOMPARE(fx.doc()->background, colour(n));
+      QCOMPARE(fx.doc()->settings().background, colour(n));
     }
     QCOMPARE(annotation(), base);
     QVERIFY(!fx.command(cmd::EditUndo)->isEnabled());
@@ -192,7 +191,7 @@ private slots:
 
     // A new edit after undoing empties the Redo List.
     fx.command(cmd::EditRedo)->trigger();
-    QCOMPARE(fx.doc()->background, colour(1));
+    QCOMPARE(fx.doc()->settings().background, colour(1));
     edit_background(20);
     QVERIFY(redo_items().isEmpty());
     QVERIFY(!fx.command(cmd::EditRedo)->isEnabled());
@@ -205,13 +204,13 @@ private slots:
     fx.main_window()->mdi_area()->subWindowList().first()->showMaximized();
     QTRY_VERIFY(fx.view()->layout_state().laid_out);
     const LayoutRect centred = fx.view()->layout_state().page;
-    fx.doc()->startup_mode = 1;
-    fx.doc()->record_edit("Startup mode changed", 0);
-    fx.doc()->background = 0x00ff00;
-    fx.doc()->record_edit("Background color changed", 1);
-    fx.doc()->align_h = 2;
-    fx.doc()->align_v = 4;
-    fx.doc()->record_edit("Alignment changed", 3);
+    fx.doc()->settings().mode = StartupMode::BlackAndWhite;
+    fx.doc()->record_edit("Startup mode changed", UndoKind::Nothing);
+    fx.doc()->settings().background = 0x00ff00;
+    fx.doc()->record_edit("Background color changed", UndoKind::Repaint);
+    fx.doc()->settings().align_h = Alignment::Right;
+    fx.doc()->settings().align_v = Alignment::Bottom;
+    fx.doc()->record_edit("Alignment changed", UndoKind::Relayout);
     fx.view()->relayout(); // as the dialog that changed the alignment does
     QVERIFY(!(fx.view()->layout_state().page == centred));
 
@@ -231,9 +230,9 @@ private slots:
       QVERIFY2(layouts.count() == c.layouts, c.what);
       QVERIFY2(repaints.count() == c.repaints, c.what);
       if (!strcmp(c.what, "undo kinds 3, 1, 0 at once")) {
-        QCOMPARE(fx.doc()->startup_mode, page_codes::kModeDefault);
-        QCOMPARE(fx.doc()->background, 0xffffff);
-        QCOMPARE(fx.doc()->align_h, 5);
+        QCOMPARE(fx.doc()->settings().mode, StartupMode::Default);
+        QCOMPARE(fx.doc()->settings().background, 0xffffff);
+        QCOMPARE(fx.doc()->settings().align_h, Alignment::Center);
         QApplication::processEvents();
         QVERIFY(fx.view()->layout_state().page == centred);
       }
@@ -244,17 +243,17 @@ private slots:
     // The page sets neither start-up zoom nor mode: undoing their changes
     // goes back to "not set", and the next edit does not write them.
     QVERIFY(!open_blank_page("unset.nefo").isEmpty());
-    QCOMPARE(fx.doc()->startup_zoom, page_codes::kZoomDefault);
-    fx.doc()->startup_zoom = 40030;
-    fx.doc()->record_edit("Startup zoom changed", 0);
-    fx.doc()->startup_mode = 2;
-    fx.doc()->record_edit("Startup mode changed", 0);
+    QCOMPARE(fx.doc()->settings().zoom, ZoomCode::Default);
+    fx.doc()->settings().zoom = ZoomCode::Z300;
+    fx.doc()->record_edit("Startup zoom changed", UndoKind::Nothing);
+    fx.doc()->settings().mode = StartupMode::Background;
+    fx.doc()->record_edit("Startup mode changed", UndoKind::Nothing);
     QVERIFY(annotation().contains("zoom"));
     choose(3, 1);
-    QCOMPARE(fx.doc()->startup_zoom, page_codes::kZoomDefault);
-    QCOMPARE(fx.doc()->startup_mode, page_codes::kModeDefault);
-    fx.doc()->background = 0x0000ff;
-    fx.doc()->record_edit("Background color changed", 1);
+    QCOMPARE(fx.doc()->settings().zoom, ZoomCode::Default);
+    QCOMPARE(fx.doc()->settings().mode, StartupMode::Default);
+    fx.doc()->settings().background = 0x0000ff;
+    fx.doc()->record_edit("Background color changed", UndoKind::Repaint);
     QVERIFY2(!annotation().contains("zoom") && !annotation().contains("mode"),
              qPrintable(annotation()));
     // Redo is gone, undo still gives the page's own text.
@@ -272,12 +271,12 @@ private slots:
     fx.view()->setFocus();
     QTRY_VERIFY(fx.view()->hasFocus());
     QTest::keyClick(fx.view(), Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(fx.doc()->background, colour(1));
+    QCOMPARE(fx.doc()->settings().background, colour(1));
     QTest::keyClick(fx.view(), Qt::Key_Backspace, Qt::AltModifier);
-    QCOMPARE(fx.doc()->background, colour(0));
+    QCOMPARE(fx.doc()->settings().background, colour(0));
     QCOMPARE(fx.doc()->current_page(), 1);
     QTest::keyClick(fx.view(), Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(fx.doc()->background, colour(1));
+    QCOMPARE(fx.doc()->settings().background, colour(1));
     // After a save, undoing makes the document differ from its file again.
     QVERIFY(fx.doc()->save());
     QVERIFY(!fx.doc()->IsModified());
@@ -294,10 +293,10 @@ private slots:
     fx.app()->state().slide_show_active = true;
     fx.command(cmd::EditUndo)->trigger();
     choose(3, 0);
-    QCOMPARE(fx.doc()->background, colour(1));
+    QCOMPARE(fx.doc()->settings().background, colour(1));
     fx.app()->state().slide_show_active = false;
     fx.command(cmd::EditUndo)->trigger();
-    QCOMPARE(fx.doc()->background, colour(0));
+    QCOMPARE(fx.doc()->settings().background, colour(0));
   }
 
   void lists_follow_the_active_document() {
@@ -314,11 +313,11 @@ private slots:
     QCOMPARE(undo_items().size(), 2);
     QVERIFY(fx.command(cmd::EditUndo)->isEnabled());
     // Edits of a window in the background leave the shown lists alone.
-    second->document()->background = 0x123456;
-    second->document()->record_edit("Elsewhere", 1);
+    second->document()->settings().background = 0x123456;
+    second->document()->record_edit("Elsewhere", UndoKind::Repaint);
     QCOMPARE(undo_items().first().text, QString("Background 2"));
     fx.command(cmd::EditUndo)->trigger();
-    QCOMPARE(first->document()->background, colour(1));
+    QCOMPARE(first->document()->settings().background, colour(1));
     QCOMPARE(second->document()->history().undo_count(), 1);
   }
 
@@ -357,8 +356,8 @@ private slots:
     }
     fx.doc()->go_to_page(3);
     QVERIFY(fx.wait_ready());
-    fx.doc()->background = 0x0000ff; // red in the window system's order
-    fx.doc()->record_edit("Background color changed", 1);
+    fx.doc()->settings().background = 0x0000ff; // red in the window system's order
+    fx.doc()->record_edit("Background color changed", UndoKind::Repaint);
     QVERIFY(fx.doc()->save());
     QVERIFY(!fx.doc()->IsModified());
     fx.frame()->close();
@@ -371,11 +370,11 @@ private slots:
       QVERIFY(fx.wait_ready());
       QCOMPARE(fx.doc()->current_page(), p);
       if (p == 3) {
-        QCOMPARE(fx.doc()->background, 0x0000ff);
+        QCOMPARE(fx.doc()->settings().background, 0x0000ff);
         QVERIFY2(annotation().toLower().contains("#ff0000"), qPrintable(annotation()));
       } else {
         QVERIFY2(annotation() == texts[p - 1], qPrintable(QString("page %1").arg(p)));
-        QCOMPARE(fx.doc()->background, 0xffffff);
+        QCOMPARE(fx.doc()->settings().background, 0xffffff);
       }
     }
   }
