@@ -9,6 +9,7 @@
 #include "SlideShow.h"
 #include "ViewEditor.h"
 #include "model/CommandIds.h"
+#include "model/CommandTable.h"
 #include "model/PageNavigation.h"
 #include "model/ViewCommandIds.h"
 
@@ -25,30 +26,23 @@
 namespace {
 struct ZoomCommand {
   int id, code;
-  const char* text;
 };
 constexpr ZoomCommand kZooms[] = {
-    {cmd::Zoom300, zoom::Z300, "300%"},
-    {cmd::Zoom150, zoom::Z150, "150%"},
-    {cmd::Zoom100, zoom::Z100, "100%"},
-    {cmd::Zoom75, zoom::Z75, "75%"},
-    {cmd::Zoom50, zoom::Z50, "50%"},
-    {cmd::Zoom25, zoom::Z25, "25%"},
-    {cmd::FitWidth, zoom::FitWidth, "Fit &Width"},
-    {cmd::FitPage, zoom::FitPage, "Fit &Page"},
+    {cmd::Zoom300, zoom::Z300},      {cmd::Zoom150, zoom::Z150},    {cmd::Zoom100, zoom::Z100},
+    {cmd::Zoom75, zoom::Z75},        {cmd::Zoom50, zoom::Z50},      {cmd::Zoom25, zoom::Z25},
+    {cmd::FitWidth, zoom::FitWidth}, {cmd::FitPage, zoom::FitPage},
 };
 struct ModeCommand {
   int id, mode;
 };
 struct ToolCommand {
   int id, tool;
-  const char* text;
 };
-constexpr ToolCommand kTools[] = {{cmd::HyperlinkRect, CNefoeditView::Rectangle, "&Rectangle"},
-                                  {cmd::HyperlinkOval, CNefoeditView::Oval, "&Oval"},
-                                  {cmd::HyperlinkPolygon, CNefoeditView::Polygon, "P&olygon"},
-                                  {cmd::EditMode, CNefoeditView::Edit, "&Edit Mode"},
-                                  {cmd::PanMode, CNefoeditView::Pan, "&Pan"}};
+constexpr ToolCommand kTools[] = {{cmd::HyperlinkRect, CNefoeditView::Rectangle},
+                                  {cmd::HyperlinkOval, CNefoeditView::Oval},
+                                  {cmd::HyperlinkPolygon, CNefoeditView::Polygon},
+                                  {cmd::EditMode, CNefoeditView::Edit},
+                                  {cmd::PanMode, CNefoeditView::Pan}};
 constexpr ModeCommand kModes[] = {{cmd::ModeColor, CNefoeditView::Color},
                                   {cmd::ModeBlackAndWhite, CNefoeditView::BlackAndWhite},
                                   {cmd::ModeBackground, CNefoeditView::Background},
@@ -72,39 +66,25 @@ DocumentCommands::DocumentCommands(CMainFrame* main)
       mdi(main->mdi_area()),
       page_pane(main->status_panes().size() > 1 ? main->status_panes()[1] : nullptr),
       show(new SlideShow(this)) {
-  // Texts of the document menu; toolbar commands reuse the main window's
+  // The document menus' commands; toolbar commands reuse the main window's
   // actions.
-  add(cmd::FileClose, "&Close\tCtrl+W", "Ctrl+W");
+  for (int id : {cmd::FileClose, cmd::FileSave, cmd::FilePrint, cmd::FileSaveAs, cmd::ModeColor,
+                 cmd::ModeBlackAndWhite, cmd::ModeBackground, cmd::ModeForeground})
+    add(id);
   action(cmd::FileClose)->setShortcuts({QKeySequence("Ctrl+W"), QKeySequence("Ctrl+F4")});
-  add(cmd::FileSave, "&Save", "Ctrl+S");
-  add(cmd::FilePrint, "&Print...\tCtrl+P", "Ctrl+P");
-  add(cmd::FileSaveAs, "Save &As...");
-  add(cmd::ModeColor, "&Color");
-  add(cmd::ModeBlackAndWhite, "&Black && white");
-  add(cmd::ModeBackground, "Back&ground");
-  add(cmd::ModeForeground, "&Foreground");
-  for (const ZoomCommand& z : kZooms) add(z.id, z.text);
-  add(cmd::ZoomIn, "Zoom &In");
-  add(cmd::ZoomOut, "Zoom &Out");
-  add(cmd::Refresh, "&Refresh");
-  add(cmd::NextPage, "&Next Page\tCtrl+N", "Ctrl+N");
-  add(cmd::PreviousPage, "&Previous Page\tCtrl+R", "Ctrl+R");
-  add(cmd::Forward10Pages, "+10 Pages");
-  add(cmd::Back10Pages, "-10 Pages");
-  add(cmd::FirstPage, "&First Page\tCtrl+F", "Ctrl+F");
-  add(cmd::LastPage, "&Last Page\tCtrl+L", "Ctrl+L");
-  add(cmd::GotoPage, "Goto Page...");
-  add(cmd::BeginSlideShow, "&Begin slideshow\tF2", "F2");
-  add(cmd::EndSlideShow, "&End show", "Esc");
-  add(cmd::PageInformation, "Page &Information");
+  for (const ZoomCommand& z : kZooms) add(z.id);
+  for (int id : {cmd::ZoomIn, cmd::ZoomOut, cmd::Refresh, cmd::NextPage, cmd::PreviousPage,
+                 cmd::Forward10Pages, cmd::Back10Pages, cmd::FirstPage, cmd::LastPage,
+                 cmd::GotoPage, cmd::BeginSlideShow, cmd::EndSlideShow, cmd::PageInformation})
+    add(id);
   connect(show, &SlideShow::next_page_requested, this, [this] { run(cmd::NextPage); });
   connect(show, &SlideShow::ended, this, &DocumentCommands::update_states);
   for (const ToolCommand& t : kTools) {
-    add(t.id, t.text)->setCheckable(true);
+    add(t.id)->setCheckable(true);
     action(t.id)->setIconVisibleInMenu(false);
   }
-  add(cmd::HyperlinkEdit, "&Edit");
-  add(cmd::HyperlinkDelete, "&Delete");
+  add(cmd::HyperlinkEdit);
+  add(cmd::HyperlinkDelete);
   for (const ModeCommand& m : kModes) {
     action(m.id)->setCheckable(true);
     // The style draws a checked item's icon instead of its check mark.
@@ -132,9 +112,7 @@ DocumentCommands::DocumentCommands(CMainFrame* main)
                              cmd::EditMode, cmd::PanMode});
   make_menu("&Navigate", {cmd::NextPage, cmd::PreviousPage, cmd::Forward10Pages, cmd::Back10Pages,
                           cmd::FirstPage, cmd::LastPage, 0, cmd::GotoPage});
-  add(cmd::WindowCascade, "&Cascade");
-  add(cmd::WindowTile, "&Tile");
-  add(cmd::WindowArrange, "&Arrange Icons");
+  for (int id : {cmd::WindowCascade, cmd::WindowTile, cmd::WindowArrange}) add(id);
   make_menu("&Window", {cmd::WindowCascade, cmd::WindowTile, cmd::WindowArrange});
   // Below the arrangement commands, one entry per document window.
   QMenu* windows = menus.back();
@@ -163,15 +141,12 @@ DocumentCommands::DocumentCommands(CMainFrame* main)
   update_states();
 }
 
-QAction* DocumentCommands::add(int id, const char* text, const char* key) {
+QAction* DocumentCommands::add(int id) {
   QAction* a = main->command(id);
   if (!a) {
-    a = new QAction(QString::fromUtf8(text), this);
+    a = new QAction(QString::fromUtf8(menu_text(id)), this);
     a->setData(id);
-    if (*key) a->setShortcut(QKeySequence(QString::fromUtf8(key)));
-  } else {
-    a->setText(QString::fromUtf8(text).section('\t', 0, 0));
-    if (*key) a->setShortcut(QKeySequence(QString::fromUtf8(key)));
+    if (const char* key = command_key(id); *key) a->setShortcut(QKeySequence(key));
   }
   actions[id] = a;
   connect(a, &QAction::triggered, this, [this, id] { run(id); });

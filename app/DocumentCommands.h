@@ -54,7 +54,9 @@ private:
 
   CChildFrame* active_frame() const;
   CNefoeditView* active_view() const;
-  QAction* add(int id, const char* text, const char* key = "");
+  // The action of a command, made with the command table's text and key
+  // unless the main window has it already.
+  QAction* add(int id);
   void run(int id);
   void watch_active_window();
   void show_document_menus(bool on);

@@ -7,6 +7,7 @@
 #include "CNefoeditView.h"
 #include "ViewEditor.h"
 #include "model/CommandIds.h"
+#include "model/CommandTable.h"
 #include "model/ViewCommandIds.h"
 
 #include <QAction>
@@ -31,13 +32,13 @@ QString menu_text(const GString& description) {
   return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-QAction* command_action(CMainFrame* main, int id, const char* text, QObject* owner) {
+QAction* command_action(CMainFrame* main, int id, QObject* owner) {
   QAction* action = main->command(id);
   if (!action) {
     action = new QAction(owner);
     action->setData(id);
   }
-  action->setText(QString::fromUtf8(text));
+  action->setText(QString::fromUtf8(::menu_text(id)));
   return action;
 }
 } // namespace
@@ -45,9 +46,9 @@ QAction* command_action(CMainFrame* main, int id, const char* text, QObject* own
 EditCommands::EditCommands(CMainFrame* main)
     : QObject(main), menu_bar(main->menuBar()), mdi(main->mdi_area()) {
   // The toolbar's Undo and Redo buttons are these same actions.
-  undo_action = command_action(main, cmd::EditUndo, "&Undo\tCtrl+Z", this);
+  undo_action = command_action(main, cmd::EditUndo, this);
   undo_action->setShortcuts({QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")});
-  redo_action = command_action(main, cmd::EditRedo, "&Redo\tCtrl+Y", this);
+  redo_action = command_action(main, cmd::EditRedo, this);
   redo_action->setShortcut(QKeySequence("Ctrl+Y"));
   connect(undo_action, &QAction::triggered, this, [this] { undo(1); });
   connect(redo_action, &QAction::triggered, this, [this] { redo(1); });
@@ -65,16 +66,14 @@ EditCommands::EditCommands(CMainFrame* main)
   // The page settings a browser applies when it opens the page.
   struct Setting {
     int id;
-    const char* text;
     void (ViewEditor::*run)();
   };
-  const Setting settings[] = {
-      {cmd::StartupMode, "Startup &Mode...", &ViewEditor::startup_mode},
-      {cmd::StartupZoom, "Startup &Zoom...", &ViewEditor::startup_zoom},
-      {cmd::BackgroundColor, "&Background Color...", &ViewEditor::background_colour},
-      {cmd::Alignment, "&Alignment...", &ViewEditor::alignment}};
+  const Setting settings[] = {{cmd::StartupMode, &ViewEditor::startup_mode},
+                              {cmd::StartupZoom, &ViewEditor::startup_zoom},
+                              {cmd::BackgroundColor, &ViewEditor::background_colour},
+                              {cmd::Alignment, &ViewEditor::alignment}};
   for (const Setting& s : settings) {
-    QAction* a = menu->addAction(s.text);
+    QAction* a = menu->addAction(QString::fromUtf8(::menu_text(s.id)));
     a->setData(s.id);
     setting_actions.push_back(a);
     connect(a, &QAction::triggered, this, [this, run = s.run] {

@@ -8,6 +8,7 @@
 #include "SlideShow.h"
 #include "ViewEditor.h"
 #include "model/CommandIds.h"
+#include "model/CommandTable.h"
 #include "model/PageNavigation.h"
 #include "model/ViewCommandIds.h"
 
@@ -25,11 +26,6 @@
 #include <memory>
 
 namespace {
-struct Item {
-  int id; // 0: separator
-  const char* text;
-};
-
 DocumentCommands* commands() {
   CNefoeditApp* app = CNefoeditApp::instance();
   return app && app->main_window() ? app->main_window()->findChild<DocumentCommands*>() : nullptr;
@@ -40,19 +36,20 @@ SlideShow* slide_show() {
   return c ? c->slide_show() : nullptr;
 }
 
-QAction* add_item(QMenu* menu, const Item& item, CNefoeditView* view) {
-  if (!item.id) return menu->addSeparator();
-  QAction* action = menu->addAction(QString::fromUtf8(item.text));
-  action->setData(item.id);
+// A command with its context-menu text; 0 is a separator.
+QAction* add_item(QMenu* menu, int id, CNefoeditView* view) {
+  if (!id) return menu->addSeparator();
+  QAction* action = menu->addAction(QString::fromUtf8(context_menu_text(id)));
+  action->setData(id);
   QObject::connect(action, &QAction::triggered, view,
-                   [view, id = item.id] { ViewContextMenu::run(view, id); });
+                   [view, id] { ViewContextMenu::run(view, id); });
   return action;
 }
 
-QMenu* add_submenu(QMenu* top, const char* title, std::initializer_list<Item> items,
+QMenu* add_submenu(QMenu* top, const char* title, std::initializer_list<int> ids,
                    CNefoeditView* view) {
   QMenu* sub = top->addMenu(QString::fromUtf8(title));
-  for (const Item& item : items) add_item(sub, item, view);
+  for (int id : ids) add_item(sub, id, view);
   return sub;
 }
 
@@ -104,41 +101,20 @@ QMenu* ViewContextMenu::build(CNefoeditView* view, QWidget* parent) {
   auto* menu = new QMenu(parent);
   menu->setObjectName("view_context_menu");
   add_submenu(menu, "Display",
-              {{cmd::ModeColor, "&Color"},
-               {cmd::ModeBlackAndWhite, "&Black && white"},
-               {cmd::ModeForeground, "&Foreground"},
-               {cmd::ModeBackground, "Back&ground"}},
+              {cmd::ModeColor, cmd::ModeBlackAndWhite, cmd::ModeForeground, cmd::ModeBackground},
               view);
   add_submenu(menu, "Zoom",
-              {{cmd::Zoom300, "300%"},
-               {cmd::Zoom150, "150%"},
-               {cmd::Zoom100, "100%"},
-               {cmd::Zoom75, "75%"},
-               {cmd::Zoom50, "50%"},
-               {cmd::Zoom25, "25%"},
-               {0, nullptr},
-               {cmd::ZoomIn, "Zoom &in"},
-               {cmd::ZoomOut, "Zoom &out"},
-               {0, nullptr},
-               {cmd::FitWidth, "Fit &width"},
-               {cmd::FitPage, "Fit &page"}},
+              {cmd::Zoom300, cmd::Zoom150, cmd::Zoom100, cmd::Zoom75, cmd::Zoom50, cmd::Zoom25, 0,
+               cmd::ZoomIn, cmd::ZoomOut, 0, cmd::FitWidth, cmd::FitPage},
               view);
   add_submenu(menu, "Navigate",
-              {{cmd::NextPage, "Next Page"},
-               {cmd::PreviousPage, "Previous Page"},
-               {cmd::Forward10Pages, "+10 Pages"},
-               {cmd::Back10Pages, "-10 Pages"},
-               {cmd::FirstPage, "First Page"},
-               {cmd::LastPage, "Last Page"},
-               {cmd::GotoPage, "Goto Page..."}},
+              {cmd::NextPage, cmd::PreviousPage, cmd::Forward10Pages, cmd::Back10Pages,
+               cmd::FirstPage, cmd::LastPage, cmd::GotoPage},
               view);
   menu->addSeparator();
-  QMenu* links = add_submenu(
-      menu, "Hyperlinks", {{cmd::HyperlinkEdit, "&Edit"}, {cmd::HyperlinkDelete, "&Delete"}}, view);
+  QMenu* links = add_submenu(menu, "Hyperlinks", {cmd::HyperlinkEdit, cmd::HyperlinkDelete}, view);
   menu->addSeparator();
-  add_item(menu, {cmd::Refresh, "Refresh..."}, view);
-  add_item(menu, {cmd::FilePrint, "&Print..."}, view);
-  add_item(menu, {cmd::PageInformation, "Page &information"}, view);
+  for (int id : {cmd::Refresh, cmd::FilePrint, cmd::PageInformation}) add_item(menu, id, view);
 
   const CNefoeditDoc* doc = view->document();
   const int current = doc->current_page(), count = doc->page_count();

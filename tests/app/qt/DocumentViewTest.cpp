@@ -11,6 +11,7 @@
 #include "document/NefoImage.h"
 #include "io/AtomicFileWriter.h"
 #include "model/CommandIds.h"
+#include "model/CommandTable.h"
 #include "model/ViewCommandIds.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QToolBar>
+
+#include <functional>
 
 namespace {
 QByteArray read_file(const QString& path) {
@@ -262,6 +266,32 @@ private slots:
     QVERIFY(fx.doc()->IsModified());
     QCOMPARE(read_file(path), blank_page(100, 200));
     QDir(blocker).removeRecursively();
+  }
+
+  void menus_and_toolbar_show_the_command_table_texts() {
+    QVERIFY(write_file(fx.file("one.nefo"), blank_page(100, 200)));
+    QVERIFY(fx.app()->open_document(fx.file("one.nefo")));
+    // Every command of the document window's menus, the context menu aside,
+    // shows its table text; the toolbar's buttons are the same actions.
+    QStringList shown, wrong;
+    std::function<void(QMenu*)> visit = [&](QMenu* menu) {
+      for (QAction* a : menu->actions()) {
+        if (a->menu()) visit(a->menu());
+        const int id = a->data().toInt();
+        if (!find_command(id)) continue;
+        shown << a->text();
+        if (a->text() != QString::fromUtf8(menu_text(id)))
+          wrong << QString("%1 %2").arg(id).arg(a->text());
+      }
+    };
+    for (QAction* top : fx.main_window()->menuBar()->actions())
+      if (top->menu()) visit(top->menu());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+    for (const char* text : {"&Black && white", "+10 Pages", "-10 Pages", "Back&ground",
+                             "&Next Page\tCtrl+N", "Startup &Mode...", "P&olygon"})
+      QVERIFY2(shown.contains(text), text);
+    for (QAction* a : fx.main_window()->main_tool_bar()->actions())
+      if (const int id = a->data().toInt()) QCOMPARE(a, fx.command(id));
   }
 
   void window_menu_arranges_and_lists_the_documents() {

@@ -1,7 +1,7 @@
 // Editing hyperlinks in the running view with real mouse events: drawing
 // rectangles, ovals and polygons, selecting, moving, resizing and deleting
-// them, the properties and page-setting dialogs, undo and redo through the
-// Edit menu's lists, and saving.
+// them, the properties and page-setting dialogs (a typed width out of range
+// included), undo and redo through the Edit menu's lists, and saving.
 #include "AppFixture.h"
 #include "CMainFrame.h"
 #include "CNefoeditDoc.h"
@@ -294,6 +294,59 @@ private slots:
     QCOMPARE(link->get_border_width(), 7);
     QCOMPARE(last_step(), QString("Hyperlink edit"));
     QVERIFY(fx.doc()->build_annotation_text().contains("(shadow_in 7"));
+    fx.discard_changes();
+    fx.stop();
+  }
+
+  void a_typed_width_outside_3_to_32_keeps_the_dialog_open() {
+    open_page("(maparea \"http://a\" \"\" (rect 100 100 200 200) (shadow_in 5))\n");
+    tool(cmd::EditMode);
+    hover(at(200, 200));
+    const GP<HLinkObject> link = fx.view()->editor()->current_link();
+    QVERIFY(link);
+    struct Case {
+      const char* typed;
+      const char* shown; // what the field holds after typing
+      bool refused;      // OK warns and the dialog stays open
+    };
+    const Case cases[] = {
+        {"2", "2", true},                    // below the range
+        {"1", "1", true},    {"", "", true}, // nothing
+        {"40", "4", false},                  // the digit that would leave the range is not taken
+        {"32", "32", false},
+    };
+    for (const Case& c : cases) {
+      bool warned = false;
+      when_modal([&](QWidget* dialog) {
+        auto* width = dialog->findChild<QSpinBox*>("width_edit");
+        QVERIFY(width->isVisibleTo(dialog));
+        width->selectAll();
+        QTest::keyClick(width, Qt::Key_Delete);
+        QTest::keyClicks(width, c.typed);
+        QCOMPARE(width->text(), QString(c.shown));
+        if (c.refused)
+          when_modal([&](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            QVERIFY(message);
+            QCOMPARE(message->windowTitle(), QString("Orvex"));
+            QCOMPARE(message->text(), QString("Please enter an integer between 3 and 32."));
+            warned = true;
+            message->accept();
+          });
+        press_ok(dialog);
+        QCOMPARE(dialog->isVisible(), c.refused);
+        if (!c.refused) return;
+        QVERIFY(warned);
+        // The field is there to be mended.
+        width->selectAll();
+        QTest::keyClicks(width, "12");
+        press_ok(dialog);
+        QVERIFY(!dialog->isVisible());
+      });
+      fx.command(cmd::HyperlinkEdit)->trigger();
+      QVERIFY(all_modals_handled());
+      QCOMPARE(link->get_border_width(), c.refused ? 12 : QString(c.shown).toInt());
+    }
     fx.discard_changes();
     fx.stop();
   }
