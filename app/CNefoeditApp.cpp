@@ -8,6 +8,7 @@
 #include "DocumentCommands.h"
 #include "EditCommands.h"
 #include "FileContent.h"
+#include "FileDrop.h"
 #include "HelpWindow.h"
 #include "PreferencesCommand.h"
 #include "SettingsPreferenceStore.h"
@@ -88,6 +89,7 @@ bool CNefoeditApp::InitInstance(const QStringList& arguments) {
   load_recent_files();
 
   main = new CMainFrame;
+  new FileDrop(main, [this](const QStringList& paths) { open_dropped_files(paths); });
   new DocumentCommands(main);
   new EditCommands(main);
   connect_commands();
@@ -97,13 +99,16 @@ bool CNefoeditApp::InitInstance(const QStringList& arguments) {
   // Where the user left it, maximised or not; restoring keeps it on a screen.
   main->restoreGeometry(program_settings().value(kWindowGeometryKey).toByteArray());
 
-  // A plain start makes no empty document; a file given is opened through
-  // the document path, and failing to open it ends the program.
+  // A plain start makes no empty document; each file given is opened
+  // through the document path, in a window of its own. When none of them
+  // opens, the program ends (each failure was reported).
+  bool any_given = false, any_opened = false;
   for (const QString& argument : arguments) {
     if (argument.isEmpty()) continue;
-    if (!open_document(argument)) return false;
-    break;
+    any_given = true;
+    if (open_document(argument)) any_opened = true;
   }
+  if (any_given && !any_opened) return false;
 
   show_splash();
   main->show();
@@ -289,8 +294,18 @@ bool CNefoeditApp::convert_file(const QString& path) {
 }
 
 void CNefoeditApp::on_file_open() {
+  run_open_command_on({});
+}
+
+void CNefoeditApp::open_dropped_files(const QStringList& paths) {
+  for (const QString& path : paths) run_open_command_on(path);
+}
+
+void CNefoeditApp::run_open_command_on(const QString& given) {
   OpenCommandSteps steps;
-  steps.ask_path = [this](int initial, int& chosen) -> std::optional<std::string> {
+  steps.ask_path = [this, given](int initial, int& chosen) -> std::optional<std::string> {
+    // A dropped file takes the place of the dialog's answer.
+    if (!given.isEmpty()) return to_local(given);
     QString path;
     if (!open_file_dialog(path, initial, chosen)) return std::nullopt;
     return to_local(path);
@@ -315,7 +330,11 @@ void CNefoeditApp::on_file_open() {
 
 void CNefoeditApp::on_help_topics() {
   if (app_state.slide_show_active) return;
-  const QString manual = QDir(program_dir()).filePath("HTMLhelp/contents.html");
+  // Beside the program in the build, under share/orvex once installed.
+  QString manual = QDir(program_dir()).filePath("HTMLhelp/contents.html");
+  const QString installed = QDir(program_dir()).filePath("../share/orvex/HTMLhelp/contents.html");
+  if (!QFileInfo::exists(manual) && QFileInfo::exists(installed))
+    manual = QDir::cleanPath(installed);
   const QUrl url = QUrl::fromLocalFile(manual);
   if (!QFileInfo::exists(manual)) {
     QMessageBox box(QMessageBox::Question, "Help Error", kHelpErrorText,

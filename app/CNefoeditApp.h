@@ -42,6 +42,10 @@ public:
   QString program_dir() const;
   void set_program_dir(const QString& dir) { program_folder = dir; }
 
+  // Files dropped on the main window: each goes the way of File > Open, as
+  // if chosen in its dialog (documents open, images are converted).
+  void open_dropped_files(const QStringList& paths);
+
   // Commands.
   void on_file_open();
   void on_help_topics();
@@ -64,6 +68,8 @@ private:
   CChildFrame* find_document_window(const QString& path) const;
   bool open_file_dialog(QString& path, int initial_filter, int& chosen_filter);
   bool convert_file(const QString& path);
+  // The Open command on `path`, or on the dialog's choice when it is empty.
+  void run_open_command_on(const QString& path);
   void show_splash();
   void load_recent_files();
   void refresh_recent_menu();

@@ -20,12 +20,13 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
 }
 
 std::string usage_text() {
-  return "Usage: orvex [FILE]\n"
+  return "Usage: orvex [FILE...]\n"
          "       orvex FILE --grab OUT.png [--page N] [--zoom CODE] [--mode color|bw|bg|fg]\n"
          "             [--size WxH]\n"
          "\n"
-         "Views and edits Nefo documents (.nefo, .nef, .iw44, .iw4). Images are\n"
-         "converted through File > Open.\n"
+         "Views and edits Nefo documents (.nefo, .nef, .iw44, .iw4), each FILE in a\n"
+         "window of its own. Every start is a new instance of the program. Images\n"
+         "are converted through File > Open or by dropping them on the window.\n"
          "\n"
          "Options:\n"
          "  -h, --help      show this help and exit\n"
@@ -33,5 +34,8 @@ std::string usage_text() {
          "  --grab OUT.png  open FILE, wait for its page, save a picture of the\n"
          "                  window to OUT.png and exit (--page, --zoom, --mode and\n"
          "                  --size choose what the picture shows)\n"
-         "  --              end of the options: what follows is a file name\n";
+         "  --              end of the options: what follows is a file name\n"
+         "\n"
+         "Exit status: 0 the program ended normally, 1 no FILE given could be\n"
+         "opened or a picture could not be made, 2 usage.\n";
 }

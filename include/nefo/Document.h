@@ -106,13 +106,23 @@ struct PageInfo {
 // called decode().
 using Progress = std::function<void(float done)>;
 
+// What a document may read besides its own bytes.
+struct OpenOptions {
+  // Pages may include other files, looked for beside the document. False
+  // reads nothing but the document: a page shows without its includes (each
+  // one refused is a warning of the page). For previews of files from
+  // anywhere.
+  bool read_included_files = true;
+};
+
 class Document {
 public:
-  static Error open(const std::string& path, std::unique_ptr<Document>& document);
+  static Error open(const std::string& path, std::unique_ptr<Document>& document,
+                    const OpenOptions& options = {});
   // The bytes are copied; `name` is the file name that includes are
   // resolved against (they cannot be found from memory).
   static Error open(const void* data, size_t size, std::unique_ptr<Document>& document,
-                    const std::string& name = "memory.nefo");
+                    const std::string& name = "memory.nefo", const OpenOptions& options = {});
   ~Document();
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;

@@ -68,6 +68,7 @@ const char* error_kind_name(ErrorKind kind) {
 // finds included files and bundle members.
 struct Document::Impl {
   GURL url;
+  OpenOptions options;
   GP<DataPool> pool;
   // The calling-thread form: tried once, kept when the page stands alone
   // (decoded, or failed with `direct_error`).
@@ -89,6 +90,7 @@ struct Document::Impl {
   NefoDocument& threaded() {
     if (!doc) {
       doc = NefoDocument::create(url, pool);
+      doc->set_reads_other_files(options.read_included_files);
       doc->attach(&waiter);
     }
     return *doc;
@@ -167,9 +169,11 @@ struct Document::Impl {
 Document::Document(std::unique_ptr<Impl> i) : impl(std::move(i)) {}
 Document::~Document() = default;
 
-Error Document::open(const std::string& path, std::unique_ptr<Document>& document) {
+Error Document::open(const std::string& path, std::unique_ptr<Document>& document,
+                     const OpenOptions& options) {
   return guarded([&]() -> Error {
     auto impl = std::make_unique<Impl>();
+    impl->options = options;
     impl->pool = new DataPool();
     {
       StdioByteStream file(path.c_str(), "rb");
@@ -185,11 +189,12 @@ Error Document::open(const std::string& path, std::unique_ptr<Document>& documen
 }
 
 Error Document::open(const void* data, size_t size, std::unique_ptr<Document>& document,
-                     const std::string& name) {
+                     const std::string& name, const OpenOptions& options) {
   if (!data && size) return {ErrorKind::bad_argument, "No data"};
   if (size > 0x7fffffff) return {ErrorKind::out_of_memory, GException::outofmemory};
   return guarded([&]() -> Error {
     auto impl = std::make_unique<Impl>();
+    impl->options = options;
     impl->pool = new DataPool();
     if (size) impl->pool->addData(data, static_cast<int>(size));
     impl->pool->setEof();

@@ -93,6 +93,8 @@ GP<DataPoolByteStream> GBSTranslator::get_stream(const GURL& u) {
   if (u == url) return new DataPoolByteStream(pool);
   if (u.is_local_file()) {
     GString path = GOS::url_to_file(u.get_string());
+    if (!reads_other_files)
+      G_THROW_KIND(NotFound, "File '" + path + "' is not read: only the document itself is.");
     struct stat info;
     // Only regular files are read (never a device, pipe or folder).
     if (::stat(path, &info) == 0 && !S_ISREG(info.st_mode))

@@ -27,6 +27,12 @@ public:
   // A stream over the data of `u`, or null when the data must come from
   // elsewhere.
   GP<DataPoolByteStream> get_stream(const GURL& u);
+  // False: no file but the main data is read (get_stream of another local
+  // file raises "not found"). Set before the first stream is asked for.
+  void set_reads_other_files(bool yes) { reads_other_files = yes; }
+  // Whether get_stream(u) may give data: the document's own, a bundle
+  // member, or any local file unless only the document itself is read.
+  bool may_read(const GURL& u) const { return reads_other_files || u == url || is_in_bundle(u); }
   // A copy of the bundle directory.
   NefmDir0 get_dir();
 
@@ -34,6 +40,7 @@ private:
   GURL url;
   GP<DataPool> pool;
   bool bundle = false;
+  bool reads_other_files = true;
   NefmDir0 dir;
   GString first_name;
   GCriticalSection lock;

@@ -111,8 +111,15 @@ bool NefoDecoder::common_chunk(NefoImage& image, const GString& id, int size, St
                                 "': an included file must be in the same folder or bundle.";
         image.add_warning(message);
         owner->decoder_error(message);
-      } else
-        owner->decoder_include(NefoNames::join(owner->get_url().base(), name));
+      } else if (const GURL url = NefoNames::join(owner->get_url().base(), name);
+                 !owner->may_read(url)) {
+        const GString message =
+            "Refused to include '" + name + "': this document reads only its own data.";
+        image.add_warning(message);
+        owner->decoder_error(message);
+      } else {
+        owner->decoder_include(url);
+      }
     }
     return true;
   }

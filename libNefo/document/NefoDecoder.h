@@ -24,6 +24,9 @@ public:
   virtual void decoder_chunk_description(const GString& text) = 0;
   virtual void decoder_chunk_decoded(const GString& chunk_id) = 0;
   virtual void decoder_include(const GURL& url) = 0;
+  // False when the document may not read the file at `url` (it reads only
+  // its own data).
+  virtual bool may_read(const GURL&) const { return true; }
   virtual void decoder_error(const GString& message) = 0;
 };
 

@@ -63,6 +63,9 @@ public:
   void attach(NefoDocInterface* receiver) { port.attach(receiver); }
   void detach(NefoDocInterface* receiver) { port.detach(receiver); }
 
+  // See GBSTranslator::set_reads_other_files; before the first page is asked for.
+  void set_reads_other_files(bool yes) { translator.set_reads_other_files(yes); }
+  bool may_read(const GURL& url) { return translator.may_read(url); }
   bool is_bundle() const { return translator.is_bundle(); }
   GURL get_url() const { return translator.get_url(); }
   int get_pages_num();

@@ -389,6 +389,10 @@ void NefoFile::decoder_chunk_decoded(const GString& chunk_id) {
   document->notify_chunk_decoded(chunk_id, this);
 }
 
+bool NefoFile::may_read(const GURL& url) const {
+  return document->may_read(url);
+}
+
 void NefoFile::decoder_include(const GURL& include_url) {
   document->request_decode(include_url, this);
 }

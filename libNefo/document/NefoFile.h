@@ -86,6 +86,7 @@ private:
   void decoder_chunk_description(const GString& text) override;
   void decoder_chunk_decoded(const GString& chunk_id) override;
   void decoder_include(const GURL& include_url) override;
+  bool may_read(const GURL& url) const override;
   void decoder_error(const GString& message) override;
 
   static void run(void* arg);

@@ -37,7 +37,7 @@ TEST(CommandLine, OptionsFilesAndRefusals) {
 
 TEST(CommandLine, UsageNamesEveryOption) {
   const std::string usage = usage_text();
-  EXPECT_EQ(usage.rfind("Usage: orvex [FILE]\n", 0), 0u);
+  EXPECT_EQ(usage.rfind("Usage: orvex [FILE...]\n", 0), 0u);
   for (const char* option :
        {"--help", "--version", "--grab", "--page", "--zoom", "--mode", "--size"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;

@@ -5,7 +5,7 @@ orvex=$1
 fail() { echo "$*" >&2; exit 1; }
 
 out=$("$orvex" --help) || fail "--help ended with $?"
-case $out in "Usage: orvex [FILE]"*) ;; *) fail "--help printed: $out" ;; esac
+case $out in "Usage: orvex [FILE...]"*) ;; *) fail "--help printed: $out" ;; esac
 
 out=$("$orvex" --version) || fail "--version ended with $?"
 [ "$out" = "orvex 2.0.2" ] || fail "--version printed: $out"

@@ -26,7 +26,8 @@ void annotations_usage() {
               "--check reads annotation text on standard input. When it parses, prints the\n"
               "parsed objects, a line \"--\", the background, zoom, mode and align settings,\n"
               "and one \"maparea\" line per readable map area; otherwise prints the parse\n"
-              "error on standard error and exits with status 1.\n");
+              "error on standard error and exits with status 1.\n\n"
+              "Exit status: 0 printed or written, 1 failure, 2 usage.\n");
 }
 
 namespace {

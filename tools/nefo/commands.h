@@ -21,6 +21,8 @@ int convert_command(int argc, char** argv);
 void convert_usage();
 int bundle_command(int argc, char** argv);
 void bundle_usage();
+int thumbnail_command(int argc, char** argv);
+void thumbnail_usage();
 // The page description text of every page (for `nefo info`); the warnings
 // of each page go to stderr.
 void print_page_descriptions(const char* path);

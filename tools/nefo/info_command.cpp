@@ -13,7 +13,8 @@
 void info_usage() {
   std::printf("usage: nefo info FILE\n\n"
               "Prints the chunk tree of FILE: one line per chunk, indented by depth, with\n"
-              "its full id, its size and the offset of its header.\n");
+              "its full id, its size and the offset of its header.\n\n"
+              "Exit status: 0 printed, 1 failure, 2 usage.\n");
 }
 
 int info_command(int argc, char** argv) {

@@ -14,6 +14,7 @@ const NefoCommand nefo_commands[] = {
     {"render", "render a page as PNG, PPM or PGM", render_command, render_usage},
     {"convert", "compress images into a document", convert_command, convert_usage},
     {"bundle", "join documents into a bundle, or take one apart", bundle_command, bundle_usage},
+    {"thumbnail", "write a small picture of the first page", thumbnail_command, thumbnail_usage},
 };
 const int nefo_command_count = sizeof(nefo_commands) / sizeof(nefo_commands[0]);
 
@@ -70,7 +71,9 @@ bool parse_int(const char* text, int& value) {
 namespace {
 
 void print_usage(std::FILE* out) {
-  std::fprintf(out, "usage: nefo COMMAND [ARGUMENTS]\n\ncommands:\n");
+  std::fprintf(out, "usage: nefo COMMAND [ARGUMENTS]\n\n"
+                    "Inspects, renders, makes and takes apart Nefo documents.\n\n"
+                    "commands:\n");
   for (int i = 0; i < nefo_command_count; ++i)
     std::fprintf(out, "  %-12s %s\n", nefo_commands[i].name, nefo_commands[i].summary);
   std::fprintf(out, "\n'nefo COMMAND --help' describes one command.\n");
