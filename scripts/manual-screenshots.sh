@@ -27,4 +27,4 @@ grab() { # picture document [grab options...]
 grab compound-page compound300.nefo --size 900x680 --zoom 40037
 grab text-black-and-white text300.nefo --size 900x680 --zoom 40036 --mode bw
 grab compound-background compound300.nefo --size 900x680 --zoom 40037 --mode bg
-grab bundle-page-3 bundle50.nefo --size 900x680 --zoom 40037 --page 3
+grab bundle-page-3 bundle50.nefo --size 900x680 --zoom 40036 --page 3
