@@ -27,7 +27,7 @@ mkdir -p "$out"
 rm -f "$out"/orvex_*.deb
 cp "$build"/orvex_*.deb "$out/"
 deb=$(ls "$out"/orvex_*.deb)
-dpkg-deb --info "$deb" | sed -n '/Package:/,$p'
+dpkg-deb --field "$deb"
 dpkg-deb --contents "$deb" | awk '{ print $6, $7, $8 }'
 
 echo "== install" >&2
@@ -53,6 +53,6 @@ status=0
 } || status=$?
 
 echo "== remove" >&2
-"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q orvex
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove --purge -y -q orvex
 [ $status -eq 0 ] && echo "package check: all good" || echo "package check: FAILED ($status)"
 exit $status

@@ -55,9 +55,9 @@ extern "C" void on_alarm(int) {
 }
 
 void start_alarm(const std::string& file, const std::string& out, int seconds) {
-  alarm_message_length = static_cast<size_t>(std::snprintf(alarm_message, sizeof(alarm_message),
-                                                           "nefo: %s: stopped after %d seconds\n",
-                                                           file.c_str(), seconds));
+  alarm_message_length = static_cast<size_t>(
+      std::snprintf(alarm_message, sizeof(alarm_message), "nefo: %s: stopped after %d second%s\n",
+                    file.c_str(), seconds, seconds == 1 ? "" : "s"));
   alarm_message_length = std::min(alarm_message_length, sizeof(alarm_message) - 1);
   std::snprintf(partial_output, sizeof(partial_output), "%s", out.c_str());
   struct sigaction action {};
