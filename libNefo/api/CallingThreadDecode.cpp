@@ -22,6 +22,7 @@ public:
     progress(static_cast<float>(data.tell()) / static_cast<float>(size));
   }
   void decoder_include(const GURL&) override { includes = true; }
+  bool renders_while_decoding() const override { return false; }
   void decoder_error(const GString& message) override {
     if (first_error.empty()) first_error = message.c_str();
   }

@@ -79,6 +79,8 @@ struct Document::Impl {
   GP<NefoDocument> doc;
   PageWaiter waiter;
   std::vector<GP<NefoImage>> pages;
+  // A render being read band by band.
+  KeptRows kept;
 
   ~Impl() {
     if (doc) {
@@ -280,7 +282,7 @@ Error Document::render(int page, const RenderRequest& request, uint8_t* pixels, 
 Error Document::render_rows(int page, const RenderRequest& request, int top, int count,
                             uint8_t* pixels, size_t stride) {
   return impl->with_page(page, [&](NefoImage& image) -> Error {
-    PageRender render(image, request);
+    PageRender render(image, request, &impl->kept);
     if (Error e = render.check()) return e;
     return render.rows(top, count, pixels, stride);
   });

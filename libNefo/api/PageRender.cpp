@@ -29,6 +29,15 @@ struct MaskSamples {
   uint8_t sample[256];
 };
 
+void gray_of_rgb(const uint8_t* rgb, int width, uint8_t* out) {
+  for (int x = 0; x < width; ++x, rgb += 3)
+    out[x] = static_cast<uint8_t>((rgb[0] * 77 + rgb[1] * 151 + rgb[2] * 28) >> 8);
+}
+
+// Reconstructing a whole area once for all its bands is worth it up to this
+// many samples; larger ones are reconstructed band by band.
+constexpr long long KEEP_SAMPLES = 24LL << 20;
+
 void pixmap_row(const GPixel* row, int width, PixelFormat format, uint8_t* out) {
   if (format == PixelFormat::rgb) {
     for (int x = 0; x < width; ++x) {
@@ -53,8 +62,8 @@ void mask_row(const uint8_t* row, int width, const MaskSamples& table, PixelForm
 
 } // namespace
 
-PageRender::PageRender(const NefoImage& image, const RenderRequest& request)
-    : image(image), request(request) {
+PageRender::PageRender(const NefoImage& image, const RenderRequest& request, KeptRows* kept)
+    : image(image), request(request), kept(kept) {
   if (request.width > 0 && request.height > 0)
     page = GRect(0, 0, request.width, request.height);
   else if (request.reduction >= 1)
@@ -105,6 +114,72 @@ PageRender::Layers PageRender::render(const GRect& rect) const {
   return out;
 }
 
+GP<IWPixmap> PageRender::plain_layer(int& subsample) const {
+  if (request.width > 0 || request.height > 0) return nullptr;
+  if (request.mode == DisplayMode::color) {
+    if (image.get_mask()) return nullptr;
+  } else if (request.mode != DisplayMode::background) {
+    return nullptr;
+  }
+  if (image.correction(request.gamma) != 1.0) return nullptr;
+  GP<IWPixmap> bg = image.get_background();
+  if (!bg) return nullptr;
+  const int r = NefoImage::find_reduction(bg->get_width(), bg->get_height(), image.get_width(),
+                                          image.get_height());
+  const int k = request.reduction;
+  if (!r || k % r != 0) return nullptr;
+  subsample = k / r;
+  if (subsample != 1 && subsample != 2 && subsample != 4 && subsample != 8) return nullptr;
+  return bg;
+}
+
+void PageRender::plain_rows(const GP<IWPixmap>& layer, int subsample, int top, int count,
+                            uint8_t* pixels, size_t stride) const {
+  const int width = area.width();
+  IWWorkBuffer::Release release; // of the thread's buffers, when they grew large
+  const IWPixmapRows* source = nullptr;
+  std::unique_ptr<IWPixmapRows> band;
+  // Area row t (from the top) is source row first - t (from the bottom).
+  int first = 0;
+  const bool whole = top == 0 && count == area.height();
+  const long long samples = static_cast<long long>(width) * area.height();
+  if (!whole && kept && samples <= KEEP_SAMPLES) {
+    if (!kept->rows || kept->layer != layer || kept->subsample != subsample || kept->rect != area) {
+      kept->rows.reset();
+      kept->rows =
+          std::make_unique<IWPixmapRows>(*layer, subsample, area, IWPixmapRows::Buffers::own);
+      kept->layer = layer;
+      kept->subsample = subsample;
+      kept->rect = area;
+    }
+    source = kept->rows.get();
+    first = area.height() - 1;
+  } else {
+    // The band with the rows around it that decide its pixels.
+    const int reach = whole ? 0 : margin();
+    const int above = std::min(top, reach);
+    const int below = std::min(area.height() - top - count, reach);
+    const GRect rect(area.xmin, area.ymax - top - count - below, width, above + count + below);
+    band = std::make_unique<IWPixmapRows>(*layer, subsample, rect, IWPixmapRows::Buffers::thread);
+    source = band.get();
+    first = top + count + below - 1;
+  }
+  std::vector<uint8_t> rgb;
+  if (request.format != PixelFormat::rgb) rgb.resize(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < count; ++y) {
+    const int row = first - (top + y);
+    uint8_t* out = pixels + stride * y;
+    if (request.format == PixelFormat::rgb) {
+      source->rgb_row(row, out);
+    } else {
+      source->rgb_row(row, rgb.data());
+      gray_of_rgb(rgb.data(), width, out);
+    }
+  }
+  // The last band read: the reconstruction is not needed any more.
+  if (kept && top + count == area.height()) kept->rows.reset();
+}
+
 int PageRender::margin() const {
   if (request.width > 0 && request.height > 0) return -1; // the scaled forms
   const int k = request.reduction;
@@ -132,6 +207,16 @@ PageSize PageRender::size() const {
   PageSize size;
   size.width = area.width();
   size.height = area.height();
+  int subsample = 0;
+  if (GP<IWPixmap> layer = plain_layer(subsample)) {
+    // What rendering the first row would find wrong.
+    layer->check_rect(subsample, GRect(area.xmin, area.ymax - 1, area.width(), 1));
+    // Bands only convert rows of one reconstruction: small ones do.
+    const long long row_bytes = std::max(1LL, static_cast<long long>(size.width) * 3);
+    size.band_rows = static_cast<int>(
+        std::min<long long>(std::max<long long>(16, (256LL << 10) / row_bytes), size.height));
+    return size;
+  }
   // The first row tells whether the render has anything, and from which
   // layer.
   Layers first = render(GRect(area.xmin, area.ymax - 1, area.width(), 1));
@@ -160,6 +245,11 @@ Error PageRender::rows(int top, int count, uint8_t* pixels, size_t stride) const
   const int width = area.width();
   const size_t bytes = static_cast<size_t>(width) * (request.format == PixelFormat::rgb ? 3 : 1);
   if (stride < bytes) return {ErrorKind::bad_argument, "The stride is shorter than a row"};
+  int subsample = 0;
+  if (GP<IWPixmap> layer = plain_layer(subsample)) {
+    plain_rows(layer, subsample, top, count, pixels, stride);
+    return {};
+  }
   // The band with the rows around it that decide its pixels, within the
   // area (whose own edges a single render sees too).
   const int reach = margin();

@@ -10,10 +10,10 @@
 
 namespace {
 
-// Pool chunks start at 4080 words and double up to a limit, so small images
-// stay small and large ones make few allocations.
-constexpr size_t POOL_FIRST_CHUNK = 4080 * sizeof(short);
-constexpr size_t POOL_MAX_CHUNK = 64 * POOL_FIRST_CHUNK;
+// Pool chunks start at 4096 words and double up to a large page, so small
+// images stay small and large ones make few allocations.
+constexpr size_t POOL_FIRST_CHUNK = 4096 * sizeof(short);
+constexpr size_t POOL_MAX_CHUNK = 256 * POOL_FIRST_CHUNK;
 
 struct Positions {
   short pos[1024];
@@ -62,12 +62,10 @@ void* IWMap::allocate(size_t bytes) {
   pool_used = (pool_used + 7) & ~size_t(7);
   if (pool.empty() || pool_used + bytes > pool_chunk) {
     pool_chunk = pool.empty() ? POOL_FIRST_CHUNK : std::min(2 * pool_chunk, POOL_MAX_CHUNK);
-    void* chunk = std::calloc(pool_chunk, 1);
-    if (!chunk) throw GOutOfMemory(G_FILE, __LINE__);
-    pool.emplace_back(static_cast<unsigned char*>(chunk));
+    pool.emplace_back(pool_chunk);
     pool_used = 0;
   }
-  void* p = pool.back().get() + pool_used;
+  void* p = static_cast<unsigned char*>(pool.back().data()) + pool_used;
   pool_used += bytes;
   return p;
 }
@@ -168,10 +166,15 @@ const short* IWMap::reconstruct(int subsample, const GRect& rect, bool fast,
   short* buf = work_buffer.get(static_cast<size_t>(words));
 
   // Load the coefficients each block contributes: every level for blocks
-  // near the area, only the coarse ones for the others.
+  // near the area, only the coarse ones for the others. The buffer is not
+  // cleared beforehand: a block loaded with every level writes each of its
+  // samples (zeros for missing buckets), the others are cleared first.
   const short* zz = coefficient_positions();
   const int blocks_per_row = block_width / 32;
   const int blocks_per_col = block_height / 32;
+  if (work.xmax / box > blocks_per_row || work.ymax / box > blocks_per_col)
+    std::fill_n(buf, static_cast<size_t>(words), short(0));
+  static const short no_bucket[16] = {};
   for (int by = work.ymin / box; by < work.ymax / box && by < blocks_per_col; by++) {
     for (int bx = work.xmin / box; bx < work.xmax / box && bx < blocks_per_row; bx++) {
       const IWBlock& block = blocks[by * blocks_per_row + bx];
@@ -185,9 +188,12 @@ const short* IWMap::reconstruct(int subsample, const GRect& rect, bool fast,
       const int down = 5 - load;        // lattice spacing in the block, as a shift
       const int spread = levels - load; // spacing in the buffer, as a shift
       short* corner = buf + static_cast<long>(Y - work.ymin) * ww + (X - work.xmin);
+      if (load < levels)
+        for (int y = 0; y < box; y++)
+          std::fill_n(corner + static_cast<long>(y) * ww, box, short(0));
       for (int j = 0; j < nbuckets; j++) {
         const short* bucket = block.bucket(j);
-        if (!bucket) continue;
+        if (!bucket) bucket = no_bucket;
         const int kmax = std::min(16, ncoef - 16 * j);
         for (int i = 0; i < kmax; i++) {
           const int pos = zz[16 * j + i];
@@ -248,17 +254,15 @@ void IWMap::image(int subsample, const GRect& rect, signed char* out, int row_by
 }
 
 short* IWWorkBuffer::get(size_t words) {
-  if (buffer.size() < words) {
-    buffer = std::vector<short>();
-    buffer.resize(words);
-  } else {
-    std::fill_n(buffer.data(), words, short(0));
+  if (buffer.size() < words * sizeof(short)) {
+    buffer = GLargeBuffer();
+    buffer = GLargeBuffer(words * sizeof(short));
   }
-  return buffer.data();
+  return static_cast<short*>(buffer.data());
 }
 
 void IWWorkBuffer::trim() {
-  if (buffer.size() > KEEP_WORDS) buffer = std::vector<short>();
+  if (buffer.size() > KEEP_WORDS * sizeof(short)) buffer = GLargeBuffer();
 }
 
 IWWorkBuffer& IWWorkBuffer::local(int slot) {

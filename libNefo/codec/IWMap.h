@@ -1,6 +1,7 @@
 // The wavelet coefficients of one image component and their reconstruction.
 #pragma once
 
+#include "core/GLargeBuffer.h"
 #include "image/GRect.h"
 
 #include <memory>
@@ -23,11 +24,11 @@ struct IWBlock {
 };
 
 // A reconstruction buffer. Each thread keeps a few between renderings
-// (fresh pages cost more than clearing warm ones); very large ones are
+// (fresh pages cost more than reusing warm ones); very large ones are
 // released after use.
 class IWWorkBuffer {
 public:
-  // At least `words` zeroed samples.
+  // At least `words` samples, holding whatever an earlier use left.
   short* get(size_t words);
   // Frees the buffer when it is larger than worth keeping.
   void trim();
@@ -40,7 +41,7 @@ public:
 
 private:
   static constexpr size_t KEEP_WORDS = size_t(16) << 20;
-  std::vector<short> buffer;
+  GLargeBuffer buffer;
 };
 
 class IWMap {
@@ -110,7 +111,7 @@ private:
   int bucket_count = 0;
 
   // Zero-filled storage of all buckets and tables, released with the map.
-  std::vector<std::unique_ptr<unsigned char[], FreeDeleter>> pool;
+  std::vector<GLargeBuffer> pool;
   size_t pool_used = 0;
   size_t pool_chunk = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "codec/IWCodec.h"
 #include "codec/IWMap.h"
+#include "codec/IWPixmapRows.h"
 #include "codec/ZPCodec.h"
 #include "core/GException.h"
 #include "io/ByteStream.h"
@@ -107,14 +108,6 @@ int IWPixmap::decode_chunk(ByteStream& chunk) {
   return target;
 }
 
-namespace {
-
-inline unsigned char clamp255(int v) {
-  return static_cast<unsigned char>(std::clamp(v, 0, 255));
-}
-
-} // namespace
-
 GP<IWPixmap> IWPixmap::snapshot() const {
   GP<IWPixmap> copy = new IWPixmap();
   copy->chroma_delay = chroma_delay;
@@ -138,6 +131,10 @@ GP<GPixmap> IWPixmap::get_pixmap(int subsample, const GRect& rect) const {
   return render(&subsample, rect);
 }
 
+void IWPixmap::check_rect(int subsample, const GRect& rect) const {
+  if (luma_map) luma_map->check_rect(subsample, rect);
+}
+
 GP<GPixmap> IWPixmap::render(const int* subsample, const GRect& rect) const {
   const int rows = std::max(rect.height(), 0), columns = std::max(rect.width(), 0);
   GP<GPixmap> pm = new GPixmap(rows, columns);
@@ -145,42 +142,8 @@ GP<GPixmap> IWPixmap::render(const int* subsample, const GRect& rect) const {
     if (subsample) luma_map->check_rect(*subsample, rect);
     return pm;
   }
-  // Each component is reconstructed into its own buffer; one pass then
-  // converts the three samples of each pixel.
-  const int sub = subsample ? *subsample : 1;
   IWWorkBuffer::Release release;
-  int ys = 0, bs = 0, rs = 0;
-  const short* py = luma_map->reconstruct(sub, rect, false, IWWorkBuffer::local(0), ys);
-  const bool color = chroma_delay >= 0 && cb_map && cr_map;
-  if (!color) {
-    for (int y = 0; y < rows; y++) {
-      GPixel* row = (*pm)[y];
-      const short* l = py + static_cast<long>(y) * ys;
-      for (int x = 0; x < columns; x++) {
-        const unsigned char v = static_cast<unsigned char>(127 - IWMap::to_byte(l[x]));
-        row[x].r = row[x].g = row[x].b = v;
-      }
-    }
-    return pm;
-  }
-  const short* pb = cb_map->reconstruct(sub, rect, chroma_half, IWWorkBuffer::local(1), bs);
-  const short* pr = cr_map->reconstruct(sub, rect, chroma_half, IWWorkBuffer::local(2), rs);
-  for (int y = 0; y < rows; y++) {
-    GPixel* row = (*pm)[y];
-    const short* l = py + static_cast<long>(y) * ys;
-    const short* b = pb + static_cast<long>(y) * bs;
-    const short* r = pr + static_cast<long>(y) * rs;
-    for (int x = 0; x < columns; x++) {
-      const int yy = IWMap::to_byte(l[x]);
-      const int cb = IWMap::to_byte(b[x]);
-      const int cr = IWMap::to_byte(r[x]);
-      const int t1 = cb >> 2;
-      const int t2 = cr + (cr >> 1);
-      const int t3 = yy + 128 - t1;
-      row[x].r = clamp255(yy + 128 + t2);
-      row[x].g = clamp255(t3 - (t2 >> 1));
-      row[x].b = clamp255(t3 + 2 * cb);
-    }
-  }
+  const IWPixmapRows pixels(*this, subsample ? *subsample : 1, rect, IWPixmapRows::Buffers::thread);
+  for (int y = 0; y < rows; y++) pixels.pixel_row(y, (*pm)[y]);
   return pm;
 }

@@ -48,8 +48,11 @@ public:
   // The rectangle `rect` (in pixels of the image reduced by subsample: 1, 2,
   // 4, 8, 16 or 32) of the reduced image; null before the first chunk.
   GP<GPixmap> get_pixmap(int subsample, const GRect& rect) const;
+  // Throws what get_pixmap(subsample, rect) throws for unusable arguments.
+  void check_rect(int subsample, const GRect& rect) const;
 
 private:
+  friend class IWPixmapRows;
   GP<GPixmap> render(const int* subsample, const GRect& rect) const;
 
   std::function<void(int, int)> size_check;

@@ -212,7 +212,7 @@ NefoDecoder::Step NefoDecoder::page_step(NefoImage& image) {
       const int r = NefoImage::find_reduction(bg->get_width(), bg->get_height(), W, H);
       if (!r) G_THROW("Nefo Decoder: Corrupted data (Incorrect size in BG44 chunk)\n");
       if (first) bg44 = bg;
-      publish_background(image, bg->snapshot());
+      publish_background(image, shown_copy(bg));
       GString desc;
       desc.format(" %0.1f Kb\t'%s'\tIW44 background, %d dpi, part %d.\n", kb(size), id.c_str(),
                   dpi / r, bg->get_serial());
@@ -305,6 +305,10 @@ void NefoDecoder::publish_background(NefoImage& image, const GP<IWPixmap>& shown
   image.background = shown;
 }
 
+GP<IWPixmap> NefoDecoder::shown_copy(const GP<IWPixmap>& bg) const {
+  return owner && !owner->renders_while_decoding() ? bg : bg->snapshot();
+}
+
 void NefoDecoder::refine(NefoImage& image, const GP<IWPixmap>& bg, bool first,
                          const std::function<void()>& decode_chunk) {
   // The chunk refines the decoder's own image without the page's lock;
@@ -332,7 +336,7 @@ NefoDecoder::Step NefoDecoder::image_step(NefoImage& image) {
       GP<IWPixmap> bg = first ? GP<IWPixmap>(new IWPixmap()) : bg44;
       bg->set_size_check([](int w, int h) { g_check_pixel_budget(w, h, "Image"); });
       refine(image, bg, first, [&] { bg->decode_chunk(*iff); });
-      GP<IWPixmap> shown = bg->snapshot();
+      GP<IWPixmap> shown = shown_copy(bg);
       {
         GCriticalSectionLock guard(&image.lock);
         image.background = shown;
@@ -364,6 +368,7 @@ NefoDecoder::Step NefoDecoder::image_step(NefoImage& image) {
   if (bg44) {
     {
       GCriticalSectionLock guard(&image.lock);
+      bg44->close_codec();
       image.background = bg44;
     }
     int file_size = iff->tell();

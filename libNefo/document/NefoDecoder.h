@@ -28,6 +28,10 @@ public:
   // its own data).
   virtual bool may_read(const GURL&) const { return true; }
   virtual void decoder_error(const GString& message) = 0;
+  // False when nothing reads the page until decoding ends (one thread
+  // decodes and then renders): the decoder then refines the page's own
+  // background instead of publishing a copy after each chunk.
+  virtual bool renders_while_decoding() const { return true; }
 };
 
 class NefoDecoder {
@@ -65,4 +69,6 @@ private:
   void refine(NefoImage& image, const GP<IWPixmap>& bg, bool first,
               const std::function<void()>& decode_chunk);
   static void publish_background(NefoImage& image, const GP<IWPixmap>& shown);
+  // What the page shows of `bg` until the next chunk refines it.
+  GP<IWPixmap> shown_copy(const GP<IWPixmap>& bg) const;
 };

@@ -72,6 +72,10 @@ public:
   // Back to the state of a new image (the owner stays).
   void reset();
 
+  // The colour correction a render with this gamma applies to the colour
+  // layers (1 for none).
+  double correction(double gamma) const;
+
   // The smallest r in 1..12 with w = ceil(W / r) and h = ceil(H / r), or 0.
   static int find_reduction(int w, int h, int W, int H);
 
@@ -106,5 +110,4 @@ private:
   enum class Layer { all, bg, fg };
   GP<GPixmap> scaled_pixmap(const GRect& rect, const GRect& all, double gamma, Layer layer) const;
   GP<GPixmap> subsample_pixmap(const GRect& rect, int subsample, double gamma, Layer layer) const;
-  double correction(double gamma) const;
 };
