@@ -5,6 +5,14 @@
 #   lib/pkgconfig/nefo.pc, lib/cmake/Nefo/   for programs that use it
 #   share/applications, share/mime, share/icons, share/thumbnailers,
 #   share/man/man1, share/orvex/HTMLhelp      the desktop's view of Orvex
+
+# Sanitizer and fuzzing builds are for testing only: nothing of them is
+# installed (and their programs are not run at build time for the manual
+# pages).
+if(ORVEX_SANITIZE OR ORVEX_FUZZ OR ORVEX_TSAN)
+  return()
+endif()
+
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 

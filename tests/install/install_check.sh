@@ -6,7 +6,8 @@
 # document without an extension), icons, the thumbnailer and the manual
 # pages.
 #   install_check.sh BUILD_DIR CONFORMANCE_DIR
-set -uo pipefail
+# No pipefail: `grep -q` ends its pipe early, which would count as a failure.
+set -u
 build=$1
 conformance=$2
 prefix=$(mktemp -d /tmp/orvex-install-XXXXXX)
