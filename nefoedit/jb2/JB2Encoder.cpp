@@ -289,11 +289,12 @@ JB2Encoder::Statistics JB2Encoder::encode_shapes(const GBitmap& page, ByteStream
           item.proto = library.owner(m.entry);
           item.mismatches = m.cmp.mismatches;
         }
-        // A near copy of its reference adds little as a candidate for close
-        // matches and would slow every later search; exact repeats of it are
-        // still found.
+        // A very near copy of its reference adds little as a candidate for
+        // close matches and would slow every later search; exact repeats of
+        // it are still found. (Keeping those within 1/30 of their ink: the
+        // fax scans lose 1% in size for a third more search time.)
         library.add(c.bits, c.black, self,
-                    item.kind == Item::NEW || item.mismatches > c.black / 12);
+                    item.kind == Item::NEW || item.mismatches > c.black / 30);
       }
     }
     if (item.proto >= 0) items[static_cast<size_t>(item.proto)].in_library = true;
@@ -326,7 +327,7 @@ JB2Encoder::Statistics JB2Encoder::encode_shapes(const GBitmap& page, ByteStream
       double direct = enc.direct_cost(*c.bits) + 8;
       // Close matches are refined whatever the estimate says, which also
       // trains the refinement contexts that the estimate starts without.
-      refine = ref < direct || item.mismatches <= c.black / 6;
+      refine = ref < direct || item.mismatches <= c.black / 5;
     }
     if (refine) {
       auto type = item.in_library ? JB2RecordEncoder::REFINED_SHAPE
