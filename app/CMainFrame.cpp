@@ -219,6 +219,17 @@ void CMainFrame::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
 }
 
+void CMainFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // A message given before the window first showed (a warning of a document
+  // opened at start) left the idle pane to be shown with the window, under
+  // it: given anew (the same text alone changes nothing), it hides the pane.
+  const QString message = statusBar()->currentMessage();
+  if (message.isEmpty()) return;
+  statusBar()->clearMessage();
+  statusBar()->showMessage(message);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
   // Each document window may refuse (unsaved changes kept).
   mdi->closeAllSubWindows();

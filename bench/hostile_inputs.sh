@@ -10,7 +10,8 @@
 # unless the size it declares (within the pixel budget) needs more.
 #   bench/hostile_inputs.sh [MUTANTS_PER_SEED] [SEED] [LARGEST_SEED_BYTES]
 #   (default 4 mutants a seed, random seed 1, seeds up to 1 MB)
-# Runs at the lowest priority; the build must exist (scripts/build.sh).
+# Runs at the lowest priority; the build must exist (scripts/build.sh). Wall
+# time suffers from a loaded machine, so CPU time (user + system) is listed too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -86,7 +87,7 @@ def commands(kind, path):
     return [["annotations", "--check"]]
 
 def run(args, mutant):
-    """(seconds, peak MB, exit status or "timeout", first line of stderr)"""
+    """(seconds, peak MB, exit status or "timeout", first line of stderr, CPU seconds)"""
     stdin = open(mutant, "rb") if args[-1] == "--check" else subprocess.DEVNULL
     err = open(os.path.join(work, "err"), "w+b")
     start = time.monotonic()
@@ -100,7 +101,7 @@ def run(args, mutant):
     err.seek(0)
     message = err.read(200).decode(errors="replace").split("\n")[0]
     code = "timeout" if seconds >= 60 else p.returncode
-    return seconds, usage.ru_maxrss / 1024, code, message
+    return seconds, usage.ru_maxrss / 1024, code, message, usage.ru_utime + usage.ru_stime
 
 runs = []
 for n, (path, kind, data) in enumerate(seeds):
@@ -110,8 +111,8 @@ for n, (path, kind, data) in enumerate(seeds):
             f.write(mutate(data))
         size = os.path.getsize(mutant)
         for args in commands(kind, mutant):
-            seconds, mb, code, message = run(args, mutant)
-            runs.append((seconds, mb, args[0], os.path.basename(path), size, code, message))
+            seconds, mb, code, message, cpu = run(args, mutant)
+            runs.append((seconds, mb, args[0], os.path.basename(path), size, code, message, cpu))
             if len(runs) % 100 == 0:
                 print("%d runs" % len(runs), file=sys.stderr, flush=True)
 
@@ -124,14 +125,19 @@ times = sorted(r[0] for r in runs)
 mbs = sorted(r[1] for r in runs)
 print("seconds: max %.2f, 99%% %.2f, median %.3f" % (times[-1], times[len(times) * 99 // 100],
                                                     times[len(times) // 2]))
+cpus = sorted(r[7] for r in runs)
+print("CPU seconds: max %.2f, 99%% %.2f, median %.3f" % (cpus[-1], cpus[len(cpus) * 99 // 100],
+                                                        cpus[len(cpus) // 2]))
 print("peak MB: max %.0f, 99%% %.0f, median %.0f" % (mbs[-1], mbs[len(mbs) * 99 // 100],
                                                   mbs[len(mbs) // 2]))
 def show(title, rows):
     print(title)
     for r in rows:
-        print("  %6.2f s %6.0f MB  %-11s %-36s %7d B  exit %-4s %s" % (
-            r[0], r[1], r[2], r[3][:36], r[4], r[5], r[6][:90]))
+        print("  %6.2f s (CPU %5.2f s) %6.0f MB  %-11s %-36s %7d B  exit %-4s %s" % (
+            r[0], r[7], r[1], r[2], r[3][:36], r[4], r[5], r[6][:90]))
 show("slowest:", sorted(runs, key=lambda r: -r[0])[:8])
+show("most CPU:", sorted(runs, key=lambda r: -r[7])[:8])
 show("largest:", sorted(runs, key=lambda r: -r[1])[:8])
-show("over 5 s or 512 MB:", [r for r in runs if r[0] > 5 or r[1] > 512])
+show("over 5 s of CPU or 512 MB:", [r for r in runs if r[7] > 5 or r[1] > 512])
+show("over 5 s of wall time (a loaded machine inflates these):", [r for r in runs if r[0] > 5])
 EOF

@@ -180,6 +180,18 @@ private slots:
       QVERIFY(panes[i - 1]->mapTo(frame, QPoint()).x() < panes[i]->mapTo(frame, QPoint()).x());
   }
 
+  void a_message_given_before_the_window_shows_hides_the_idle_pane() {
+    // As when a document opened at start warns before the window appears.
+    frame->hide();
+    frame->statusBar()->showMessage("Warning: something is missing");
+    frame->show();
+    QCOMPARE(frame->statusBar()->currentMessage(), QString("Warning: something is missing"));
+    QVERIFY(!frame->status_panes()[0]->isVisible());
+    // Gone again once the message is cleared.
+    frame->statusBar()->clearMessage();
+    QVERIFY(frame->status_panes()[0]->isVisible());
+  }
+
   void bars_follow_the_view_menu() {
     QVERIFY(frame->main_tool_bar()->isVisible());
     frame->command(59392)->trigger();
