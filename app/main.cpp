@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName("ZANT Labs");
   QApplication::setApplicationName("Orvex");
   QApplication::setApplicationVersion(CAboutDlg::kVersion);
+  // The desktop groups the windows under the installed entry and its icon.
+  QGuiApplication::setDesktopFileName("orvex");
   CNefoeditApp app;
   if (!app.InitInstance(arguments)) return 1;
   if (grab.active && !start_grab(app, grab)) return 1;
