@@ -90,15 +90,65 @@ template <int S> void lift_in_place(short* p, int n, int s) {
   }
 }
 
+// The lift of a row of adjacent samples, on its even and odd samples split
+// into two arrays with two zeros on each side: each step then reads one
+// array and writes the other, in loops that vectorise.
+class SplitRow {
+public:
+  void lift(short* row, int n) {
+    const int ne = (n + 1) / 2, no = n / 2;
+    even.assign(static_cast<size_t>(ne) + 2 * PAD2, 0);
+    odd.assign(static_cast<size_t>(no) + 2 * PAD2, 0);
+    short* e = even.data() + PAD2;
+    short* o = odd.data() + PAD2;
+    for (int j = 0; j < no; j++) {
+      e[j] = row[2 * j];
+      o[j] = row[2 * j + 1];
+    }
+    if (ne > no) e[no] = row[2 * no];
+    // x[2j] -= (9 (x[2j-1] + x[2j+1]) - (x[2j-3] + x[2j+3]) + 16) >> 5
+    for (int j = 0; j < ne; j++)
+      e[j] = static_cast<short>(e[j] - ((9 * (o[j - 1] + o[j]) - (o[j - 2] + o[j + 1]) + 16) >> 5));
+    if (n >= 2) {
+      // x[1], then x[2j+1] for 2j+4 < n, then the last one or two.
+      if (2 < n)
+        o[0] = static_cast<short>(o[0] + ((e[0] + e[1] + 1) >> 1));
+      else
+        o[0] = static_cast<short>(o[0] + e[0]);
+      int j = 1;
+      const int full = n >= 4 ? (n - 4 + 1) / 2 : 0; // j < full: 2j + 4 < n
+      for (; j < full; j++)
+        o[j] =
+            static_cast<short>(o[j] + ((9 * (e[j] + e[j + 1]) - (e[j - 1] + e[j + 2]) + 8) >> 4));
+      j = std::max(j, 1);
+      const int k = 2 * j + 1;
+      if (k + 1 < n) {
+        o[j] = static_cast<short>(o[j] + ((e[j] + e[j + 1] + 1) >> 1));
+        if (k + 2 < n) o[j + 1] = static_cast<short>(o[j + 1] + e[j + 1]);
+      }
+    }
+    for (int j = 0; j < no; j++) {
+      row[2 * j] = e[j];
+      row[2 * j + 1] = o[j];
+    }
+    if (ne > no) row[2 * no] = e[no];
+  }
+
+private:
+  static constexpr int PAD2 = 2;
+  std::vector<short> even, odd;
+};
+
 } // namespace
 
 void IWCoeff::lift_rows(short* p, int w, int h, int rowsize, int s) {
   const int n = count_samples(w, s);
   if (n <= 0) return;
+  SplitRow split;
   for (int y = 0; y < h; y += s) {
     short* row = p + static_cast<long>(y) * rowsize;
     if (s == 1)
-      lift_in_place<1>(row, n, 1);
+      split.lift(row, n);
     else
       lift_in_place<0>(row, n, s);
   }

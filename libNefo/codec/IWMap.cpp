@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-// Pool chunks start at 4096 words and double up to a large page, so small
-// images stay small and large ones make few allocations.
+// Pool chunks start at 4096 words, or at a few hundred bytes a block for
+// large images, and double up to a large page: small images stay small and
+// large ones make few allocations (each fresh page costs a fault).
 constexpr size_t POOL_FIRST_CHUNK = 4096 * sizeof(short);
 constexpr size_t POOL_MAX_CHUNK = 256 * POOL_FIRST_CHUNK;
+constexpr size_t POOL_BYTES_PER_BLOCK = 512;
 
 struct Positions {
   short pos[1024];
@@ -61,7 +64,9 @@ void IWMap::FreeDeleter::operator()(void* p) const {
 void* IWMap::allocate(size_t bytes) {
   pool_used = (pool_used + 7) & ~size_t(7);
   if (pool.empty() || pool_used + bytes > pool_chunk) {
-    pool_chunk = pool.empty() ? POOL_FIRST_CHUNK : std::min(2 * pool_chunk, POOL_MAX_CHUNK);
+    pool_chunk = pool.empty() ? std::clamp(static_cast<size_t>(block_count) * POOL_BYTES_PER_BLOCK,
+                                           POOL_FIRST_CHUNK, POOL_MAX_CHUNK)
+                              : std::min(2 * pool_chunk, POOL_MAX_CHUNK);
     pool.emplace_back(pool_chunk);
     pool_used = 0;
   }
@@ -175,6 +180,20 @@ const short* IWMap::reconstruct(int subsample, const GRect& rect, bool fast,
   if (work.xmax / box > blocks_per_row || work.ymax / box > blocks_per_col)
     std::fill_n(buf, static_cast<size_t>(words), short(0));
   static const short no_bucket[16] = {};
+  // Where coefficient k of a block lands in the buffer, for a block loaded
+  // with every level and for one loaded with the coarse ones.
+  std::vector<long> places[2];
+  for (int t = 0; t < 2; t++) {
+    const int load = t == 0 ? levels : std::min(levels, 2);
+    const int ncoef = 1 << (2 * load);
+    const int down = 5 - load;        // lattice spacing in the block, as a shift
+    const int spread = levels - load; // spacing in the buffer, as a shift
+    places[t].resize(static_cast<size_t>(ncoef));
+    for (int k = 0; k < ncoef; k++) {
+      const int row = (zz[k] >> 5) >> down, col = (zz[k] & 31) >> down;
+      places[t][k] = static_cast<long>(row << spread) * ww + (col << spread);
+    }
+  }
   for (int by = work.ymin / box; by < work.ymax / box && by < blocks_per_col; by++) {
     for (int bx = work.xmin / box; bx < work.xmax / box && bx < blocks_per_row; bx++) {
       const IWBlock& block = blocks[by * blocks_per_row + bx];
@@ -185,8 +204,7 @@ const short* IWMap::reconstruct(int subsample, const GRect& rect, bool fast,
         load = 2;
       const int ncoef = 1 << (2 * load);
       const int nbuckets = (ncoef + 15) >> 4;
-      const int down = 5 - load;        // lattice spacing in the block, as a shift
-      const int spread = levels - load; // spacing in the buffer, as a shift
+      const long* place = places[load == levels ? 0 : 1].data();
       short* corner = buf + static_cast<long>(Y - work.ymin) * ww + (X - work.xmin);
       if (load < levels)
         for (int y = 0; y < box; y++)
@@ -195,11 +213,8 @@ const short* IWMap::reconstruct(int subsample, const GRect& rect, bool fast,
         const short* bucket = block.bucket(j);
         if (!bucket) bucket = no_bucket;
         const int kmax = std::min(16, ncoef - 16 * j);
-        for (int i = 0; i < kmax; i++) {
-          const int pos = zz[16 * j + i];
-          const int row = (pos >> 5) >> down, col = (pos & 31) >> down;
-          corner[static_cast<long>(row << spread) * ww + (col << spread)] = bucket[i];
-        }
+        const long* at = place + 16 * j;
+        for (int i = 0; i < kmax; i++) corner[at[i]] = bucket[i];
       }
     }
   }

@@ -44,39 +44,68 @@ IWPixmapRows::IWPixmapRows(const IWPixmap& image, int subsample, const GRect& ar
   cr = image.cr_map->reconstruct(chroma_sub, chroma_rect, fast, buffer(2), cr_stride);
 }
 
+namespace {
+
+// IWMap::to_byte without branches, so that loops of it vectorise.
+inline int sample_byte(int v) {
+  return std::clamp((v + 32) >> 6, -128, 127);
+}
+
+// Pixels are converted in runs of this many, through small arrays of
+// samples the compiler can keep in vector registers.
+constexpr int RUN = 256;
+
+} // namespace
+
 template <int R, int G, int B> void IWPixmapRows::convert(int y, unsigned char* out) const {
   const int n = rect.width();
   const short* l = luma + static_cast<long>(y) * luma_stride;
   if (!color) {
     for (int x = 0; x < n; x++, out += 3) {
-      const unsigned char v = static_cast<unsigned char>(127 - IWMap::to_byte(l[x]));
+      const unsigned char v = static_cast<unsigned char>(127 - sample_byte(l[x]));
       out[R] = out[G] = out[B] = v;
     }
     return;
   }
-  auto pixel = [](int luma_sample, int cb_sample, int cr_sample, unsigned char* p) {
-    const int yy = IWMap::to_byte(luma_sample);
-    const int b = IWMap::to_byte(cb_sample);
-    const int r = IWMap::to_byte(cr_sample);
-    const int t1 = b >> 2;
-    const int t2 = r + (r >> 1);
-    const int t3 = yy + 128 - t1;
-    p[R] = clamp255(yy + 128 + t2);
-    p[G] = clamp255(t3 - (t2 >> 1));
-    p[B] = clamp255(t3 + 2 * b);
-  };
-  if (!half_chroma) {
-    const short* b = cb + static_cast<long>(y) * cb_stride;
-    const short* r = cr + static_cast<long>(y) * cr_stride;
-    for (int x = 0; x < n; x++, out += 3) pixel(l[x], b[x], r[x], out);
-    return;
-  }
-  const int cy = (y + chroma_y) >> 1;
-  const short* b = cb + static_cast<long>(cy) * cb_stride;
-  const short* r = cr + static_cast<long>(cy) * cr_stride;
-  for (int x = 0; x < n; x++, out += 3) {
-    const int cx = (x + chroma_x) >> 1;
-    pixel(l[x], b[cx], r[cx], out);
+  const int cy = half_chroma ? (y + chroma_y) >> 1 : y;
+  const short* cb_row = cb + static_cast<long>(cy) * cb_stride;
+  const short* cr_row = cr + static_cast<long>(cy) * cr_stride;
+  int bv[RUN], rv[RUN];
+  for (int x0 = 0; x0 < n; x0 += RUN) {
+    const int m = std::min(RUN, n - x0);
+    if (half_chroma) {
+      for (int i = 0; i < m; i++) {
+        const int cx = (x0 + i + chroma_x) >> 1;
+        bv[i] = cb_row[cx];
+        rv[i] = cr_row[cx];
+      }
+    } else {
+      for (int i = 0; i < m; i++) {
+        bv[i] = cb_row[x0 + i];
+        rv[i] = cr_row[x0 + i];
+      }
+    }
+    // The colours of the run in three arrays (this loop vectorises), then
+    // interleaved into the pixels.
+    unsigned char rs[RUN], gs[RUN], bs[RUN];
+    const short* lr = l + x0;
+    for (int i = 0; i < m; i++) {
+      const int yy = sample_byte(lr[i]);
+      const int b = sample_byte(bv[i]);
+      const int r = sample_byte(rv[i]);
+      const int t1 = b >> 2;
+      const int t2 = r + (r >> 1);
+      const int t3 = yy + 128 - t1;
+      rs[i] = clamp255(yy + 128 + t2);
+      gs[i] = clamp255(t3 - (t2 >> 1));
+      bs[i] = clamp255(t3 + 2 * b);
+    }
+    unsigned char* p = out + 3 * x0;
+    for (int i = 0; i < m; i++, p += 3) {
+      p[R] = rs[i];
+      p[G] = gs[i];
+      p[B] = bs[i];
+    }
   }
 }
 
