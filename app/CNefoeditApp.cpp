@@ -2,14 +2,17 @@
 
 #include "CAboutDlg.h"
 #include "CChildFrame.h"
+#include "CDocTypeDlg.h"
 #include "CMainFrame.h"
 #include "CNefoeditDoc.h"
 #include "CNefoeditView.h"
+#include "ClipboardCommands.h"
 #include "DocumentCommands.h"
 #include "EditCommands.h"
 #include "FileContent.h"
 #include "FileDrop.h"
 #include "HelpWindow.h"
+#include "ImageConversion.h"
 #include "PreferencesCommand.h"
 #include "SettingsPreferenceStore.h"
 #include "SlideShow.h"
@@ -18,6 +21,7 @@
 #include "WindowReport.h"
 #include "io/MemoryByteStream.h"
 #include "model/CommandIds.h"
+#include "model/ConvertedName.h"
 #include "model/OpenCommand.h"
 #include "model/OpenDispatch.h"
 
@@ -77,6 +81,8 @@ CNefoeditApp::CNefoeditApp() {
 
 CNefoeditApp::~CNefoeditApp() {
   save_display_preferences();
+  // A conversion still running stops before the windows go.
+  delete converter;
   delete main;
   if (the_app == this) the_app = nullptr;
 }
@@ -89,9 +95,12 @@ bool CNefoeditApp::InitInstance(const QStringList& arguments) {
   load_recent_files();
 
   main = new CMainFrame;
+  converter = new ImageConversion(main);
+  connect(converter, &ImageConversion::busy_changed, this, &CNefoeditApp::update_command_states);
   new FileDrop(main, [this](const QStringList& paths) { open_dropped_files(paths); });
   new DocumentCommands(main);
   new EditCommands(main);
+  new ClipboardCommands(main, converter, app_state);
   connect_commands();
   refresh_recent_menu();
   update_command_states();
@@ -129,12 +138,16 @@ void CNefoeditApp::connect_commands() {
   on(cmd::About, &CNefoeditApp::on_app_about);
   on(cmd::QuickLoad, &CNefoeditApp::on_quick_load);
   on(cmd::Preferences, &CNefoeditApp::on_preferences);
+  on(cmd::CompressionPreferences, &CNefoeditApp::on_compression_preferences);
   connect(main, &CMainFrame::recent_file_chosen, this, &CNefoeditApp::on_recent_file);
   connect(main, &CMainFrame::menu_about_to_show, this, &CNefoeditApp::update_command_states);
 }
 
 void CNefoeditApp::update_command_states() {
-  const bool scanner = app_state.scanner_commands_enabled();
+  // Nothing starts another conversion while one is under way.
+  const bool converting = converter && converter->busy();
+  const bool scanner = app_state.scanner_commands_enabled() && !converting;
+  main->command(cmd::FileOpen)->setEnabled(!converting);
   main->command(cmd::Acquire)->setEnabled(scanner);
   main->command(cmd::SelectSource)->setEnabled(scanner);
   main->command(cmd::QuickLoad)->setChecked(!app_state.show_scanner_ui);
@@ -216,11 +229,7 @@ bool CNefoeditApp::open_document(const QString& given_path) {
   }
   program_settings().setValue(kOpenFolderKey, QFileInfo(path).absolutePath());
 
-  auto* view = new CNefoeditView(doc);
-  auto* frame = new CChildFrame(doc, view);
-  QMdiSubWindow* previous = main->mdi_area()->activeSubWindow();
-  main->mdi_area()->addSubWindow(frame);
-  arrangement::show_new_window(main->mdi_area(), frame, previous);
+  add_document_window(doc);
 
   // The recent-file list takes the file once its first page shows, and
   // follows Save As; a file whose first page fails leaves no window.
@@ -231,10 +240,39 @@ bool CNefoeditApp::open_document(const QString& given_path) {
     connect(
         doc, &CNefoeditDoc::page_loaded, this, [this, doc] { remember(doc->GetPathName()); },
         Qt::SingleShotConnection);
-  connect(doc, &CNefoeditDoc::open_failed, this, [this, doc, frame] {
-    forget(doc->GetPathName());
-    QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
-  });
+  connect(doc, &CNefoeditDoc::open_failed, this, [this, doc] { forget(doc->GetPathName()); });
+  return true;
+}
+
+void CNefoeditApp::add_document_window(CNefoeditDoc* doc) {
+  auto* view = new CNefoeditView(doc);
+  auto* frame = new CChildFrame(doc, view);
+  QMdiSubWindow* previous = main->mdi_area()->activeSubWindow();
+  main->mdi_area()->addSubWindow(frame);
+  arrangement::show_new_window(main->mdi_area(), frame, previous);
+  // A document whose first page fails leaves no window.
+  connect(doc, &CNefoeditDoc::open_failed, frame,
+          [frame] { QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection); });
+}
+
+bool CNefoeditApp::new_document_from_conversion() {
+  if (!app_state.converted_stream) return false;
+  QString title, path;
+  const std::string source = static_cast<const char*>(app_state.converted_source_name);
+  if (!source.empty()) {
+    const ConvertedName name = converted_name(source);
+    title = from_local(name.title);
+    path = from_local(name.path);
+    app_state.converted_source_name = GString();
+  } else {
+    title = path = QString::fromStdString(untitled_name(++untitled_documents));
+  }
+  auto* doc = new CNefoeditDoc;
+  if (!doc->OnNewDocument(*app_state.converted_stream, title, path)) {
+    delete doc;
+    return false;
+  }
+  add_document_window(doc);
   return true;
 }
 
@@ -277,20 +315,14 @@ bool CNefoeditApp::open_file_dialog(QString& path, int initial_filter, int& chos
   return true;
 }
 
-bool CNefoeditApp::convert_file(const QString& path) {
+bool CNefoeditApp::convert_file(const QString& path, ByteStream& out, DocumentType type) {
   if (file_content(path) == failure_text::Content::Other) {
     show_error(failure_text::kNotADocumentOrImage,
                QString::fromStdString(
                    failure_text::file_line(QDir::toNativeSeparators(path).toStdString())));
     return false;
   }
-  QMessageBox box(QMessageBox::Information, "Orvex",
-                  QString("Converting images into Nefo documents is not available yet:\n%1")
-                      .arg(QDir::toNativeSeparators(path)),
-                  QMessageBox::Ok, main);
-  box.setObjectName("conversion_unavailable");
-  box.exec();
-  return false;
+  return converter->compress(path, QByteArray(), type, out) == ImageConversion::Outcome::Converted;
 }
 
 void CNefoeditApp::on_file_open() {
@@ -314,12 +346,14 @@ void CNefoeditApp::run_open_command_on(const QString& given) {
   steps.new_stream = []() -> std::unique_ptr<ByteStream> {
     return std::make_unique<MemoryByteStream>();
   };
-  // The document-type dialog arrives with the conversion driver.
-  steps.ask_document_type = [](DocumentType&) { return true; };
-  steps.convert_file = [this](const std::string& path, ByteStream&, DocumentType) {
-    return convert_file(from_local(path));
+  steps.ask_document_type = [this](DocumentType&) {
+    CDocTypeDlg dialog(app_state, main);
+    return dialog.exec() == QDialog::Accepted;
   };
-  steps.new_document_from_conversion = [] {};
+  steps.convert_file = [this](const std::string& path, ByteStream& out, DocumentType type) {
+    return convert_file(from_local(path), out, type);
+  };
+  steps.new_document_from_conversion = [this] { new_document_from_conversion(); };
   try {
     if (main) main->repaint();
     run_open_command(app_state, steps);
@@ -365,6 +399,12 @@ void CNefoeditApp::on_quick_load() {
 void CNefoeditApp::on_preferences() {
   if (app_state.slide_show_active) return;
   run_preferences_command(main);
+}
+
+void CNefoeditApp::on_compression_preferences() {
+  if (app_state.slide_show_active) return;
+  CDocTypeDlg dialog(app_state, main);
+  dialog.exec();
 }
 
 void CNefoeditApp::on_recent_file(int index) {

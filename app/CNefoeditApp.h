@@ -12,6 +12,7 @@
 class CMainFrame;
 class CChildFrame;
 class CNefoeditDoc;
+class ImageConversion;
 
 class CNefoeditApp : public QObject {
   Q_OBJECT
@@ -33,6 +34,11 @@ public:
   // The document path: opens a Nefo file in a new window, or activates the
   // window that already shows it.
   bool open_document(const QString& path);
+  // Images into documents (Open, Paste as New Image, the scanner).
+  ImageConversion* conversion() const { return converter; }
+  // A new unsaved document from converted_stream, titled after
+  // converted_source_name (which it empties) or "Orvex" and a number.
+  bool new_document_from_conversion();
   // The common error report: a "Nefo Error" box owned by the main window,
   // with `details` (the file, what went wrong) under the text.
   void show_error(const QString& text, const QString& details = QString());
@@ -53,6 +59,7 @@ public:
   void on_quick_load();
   void on_recent_file(int index);
   void on_preferences();
+  void on_compression_preferences();
 
   // The environment variable that suppresses the splash window.
   static constexpr char kNoSplashVariable[] = "ORVEX_NO_SPLASH";
@@ -61,13 +68,16 @@ private:
   AppState app_state;
   RecentFileList recent{4};
   CMainFrame* main = nullptr;
+  ImageConversion* converter = nullptr;
+  int untitled_documents = 0;
   QString program_folder;
 
   void connect_commands();
   void update_command_states();
   CChildFrame* find_document_window(const QString& path) const;
   bool open_file_dialog(QString& path, int initial_filter, int& chosen_filter);
-  bool convert_file(const QString& path);
+  bool convert_file(const QString& path, ByteStream& out, DocumentType type);
+  void add_document_window(CNefoeditDoc* doc);
   // The Open command on `path`, or on the dialog's choice when it is empty.
   void run_open_command_on(const QString& path);
   void show_splash();

@@ -80,6 +80,36 @@ bool CNefoeditDoc::OnOpenDocument(const QString& path) {
   return false;
 }
 
+bool CNefoeditDoc::OnNewDocument(ByteStream& converted, const QString& new_title,
+                                 const QString& path) {
+  title = new_title;
+  path_name = path;
+  has_file = false;
+  try {
+    pool = read_into_pool(converted);
+    tree_text = QString::fromUtf8(list_document_chunks(pool).c_str());
+    const QByteArray local = QFile::encodeName(path);
+    const GURL url = GOS::file_to_url(GOS::absolute_path(local.constData()));
+    model = NefoDocument::create(url, pool);
+    model->attach(receiver.get());
+    set_current_image(model->get_page(0));
+    if (NefoFile* owner = image ? image->owner_file.load() : nullptr) {
+      if (owner->get_flags() & NefoFile::DECODE_OK) page_decoded(0, image);
+      report_early_failure(0);
+    }
+    SetModifiedFlag(true);
+    emit layout_changed();
+    return true;
+  } catch (const GException& e) {
+    OnCloseDocument();
+    QMessageBox box(QMessageBox::Critical, "Error: Decoding file",
+                    QString::fromUtf8(e.get_message()), QMessageBox::Ok, dialog_owner());
+    box.setObjectName("decode_error");
+    box.exec();
+  }
+  return false;
+}
+
 void CNefoeditDoc::OnCloseDocument() {
   if (model) {
     // Calls in progress finish before detach returns; later ones never come.
@@ -263,8 +293,11 @@ bool CNefoeditDoc::save() {
 
 bool CNefoeditDoc::save_as() {
   if (slide_show_running()) return false;
+  // A converted document starts from its image's name with the extension
+  // that opens it again.
+  const QString start = has_file ? path_name : path_name + ".nefo";
   const QString chosen = QFileDialog::getSaveFileName(
-      dialog_owner(), "Save As", path_name, "Nefo Files (*.nefo *.nef);;iw44 Files (*.iw44 *.iw4)",
+      dialog_owner(), "Save As", start, "Nefo Files (*.nefo *.nef);;iw44 Files (*.iw44 *.iw4)",
       nullptr, QFileDialog::DontUseNativeDialog);
   if (chosen.isEmpty()) return false;
   try {

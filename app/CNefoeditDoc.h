@@ -29,6 +29,11 @@ public:
   // Opens an existing file. Failures are reported with show_error and give
   // false.
   bool OnOpenDocument(const QString& path);
+  // Adopts the document a conversion wrote into `converted` (read from its
+  // current position), unsaved and without a file: `title` names the
+  // window, `path` is where Save As starts. A document that does not decode
+  // is reported ("Error: Decoding file") and gives false.
+  bool OnNewDocument(ByteStream& converted, const QString& title, const QString& path);
   // Stops the decodings and lets the model go; called once before deletion.
   void OnCloseDocument();
   // Before closing: true when the document may close (saved, or the user

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/GString.h"
+#include "driver/ConversionSettings.h"
 #include "driver/DocumentType.h"
 #include "io/ByteStream.h"
 
@@ -12,6 +13,9 @@ struct AppState {
   DocumentType doc_type = DocumentType::Color;
   // Show dialog 157 before every conversion; never stored, on at every start.
   bool show_type_dialog = true;
+  // The compression settings of this run (the settings dialogs change them
+  // on OK); never stored.
+  ConversionSettings conversion;
   // Receives the next conversion's document; replaced before each conversion.
   std::unique_ptr<ByteStream> converted_stream;
   // The image whose conversion produced converted_stream (empty otherwise).

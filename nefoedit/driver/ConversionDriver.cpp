@@ -62,19 +62,25 @@ void encode_image(GP<PixelImage> image, ByteStream& out, DocumentType type,
     G_THROW("Unknown document type");
   }
   GP<GCArray> bytes = result.get_data();
-  if (bytes && bytes->size() > 0) {
-    if (out.writall(bytes->data(), bytes->size()) != bytes->size())
-      G_THROW("Unable to write the converted document");
-  }
+  // An encoder that wrote nothing made no document.
+  if (!bytes || bytes->size() == 0) G_THROW("The image gave no document");
+  if (out.writall(bytes->data(), bytes->size()) != bytes->size())
+    G_THROW("Unable to write the converted document");
 }
 
 template <typename Read>
 bool run_conversion(const char* first_text, Read read, ByteStream& out, DocumentType type,
                     ConversionSettings& settings) {
-  // There is no window here: the caller's progress function gets null.
-  put_window(settings, nullptr);
+  // The records carry the caller's progress window for this conversion only.
+  struct WindowScope {
+    ConversionSettings& s;
+    explicit WindowScope(ConversionSettings& settings) : s(settings) {
+      put_window(s, s.progress_window);
+    }
+    ~WindowScope() { put_window(s, nullptr); }
+  } scope(settings);
   try {
-    report_progress(first_text, 0, nullptr);
+    report_progress(first_text, 0, settings.progress_window);
     GP<PixelImage> image = read();
     if (!image) G_THROW("Unable to decode this file");
     encode_image(image, out, type, settings);

@@ -87,4 +87,8 @@ struct ConversionSettings {
   // 200 dpi fax stays 200 dpi) and only images without one get bw_dpi; when
   // off (the application), every black-and-white page gets bw_dpi.
   bool bw_keeps_image_resolution = false;
+  // Handed to the progress function with every report of one conversion
+  // (the caller's progress window); the records carry it only while the
+  // conversion runs.
+  void* progress_window = nullptr;
 };

@@ -120,7 +120,7 @@ private slots:
       bool enabled;
     };
     const State states[] = {{57601, true},  {32829, false}, {32830, false}, {32839, true},
-                            {32838, false}, {57637, false}, {32800, true},  {57667, true},
+                            {32838, true},  {57637, false}, {32800, true},  {57667, true},
                             {57664, true},  {57665, true},  {57616, false}, {57603, false},
                             {57607, false}, {32812, false}, {32774, false}};
     for (const State& s : states) {

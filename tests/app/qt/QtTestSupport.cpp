@@ -1,9 +1,14 @@
 #include "QtTestSupport.h"
 
+#include "ProgressWindowSupport.h"
+
 #include "CNefoeditApp.h"
 
 #include <QDialog>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QSettings>
@@ -33,14 +38,33 @@ std::set<const QWidget*>& handled_widgets() {
 }
 } // namespace
 
+namespace {
+// The conversion's progress window comes and goes by itself; only
+// when_progress_window handlers take it.
+bool is_progress_window(const QWidget* modal) {
+  return modal->objectName() == QLatin1String("conversion_progress");
+}
+void watch_modal(std::function<void(QWidget*)> handler, int timeout_ms, bool progress);
+} // namespace
+
 void when_modal(std::function<void(QWidget*)> handler, int timeout_ms) {
+  watch_modal(std::move(handler), timeout_ms, false);
+}
+
+void when_progress_window(std::function<void(QWidget*)> handler, int timeout_ms) {
+  watch_modal(std::move(handler), timeout_ms, true);
+}
+
+namespace {
+void watch_modal(std::function<void(QWidget*)> handler, int timeout_ms, bool progress) {
   ++pending_handlers;
   auto* timer = new QTimer;
   pending_timers.append(timer);
   auto waited = std::make_shared<int>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, handler, waited, timeout_ms] {
+  QObject::connect(timer, &QTimer::timeout, [timer, handler, waited, timeout_ms, progress] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible() && !handled_widgets().count(modal)) {
+    if (modal && modal->isVisible() && !handled_widgets().count(modal) &&
+        is_progress_window(modal) == progress) {
       timer->stop();
       timer->deleteLater();
       handled_widgets().insert(modal);
@@ -66,6 +90,14 @@ void when_modal(std::function<void(QWidget*)> handler, int timeout_ms) {
     }
   });
   timer->start(10);
+}
+} // namespace
+
+void choose_file(QFileDialog* dialog, const QString& path) {
+  const QFileInfo info(path);
+  dialog->setDirectory(info.absolutePath());
+  if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) edit->setText(info.fileName());
+  QVERIFY(QTest::qWaitFor([&] { return dialog->selectedFiles() == QStringList{path}; }, 3000));
 }
 
 bool all_modals_handled() {

@@ -34,6 +34,10 @@ void use_settings_folder(const QString& folder);
 // process can take seconds to appear on a busy machine).
 void when_modal(std::function<void(QWidget*)> handler, int timeout_ms = 30000);
 
+// Types the file name into a file dialog and waits until the dialog takes it
+// (its folder listing loads in the background).
+void choose_file(class QFileDialog* dialog, const QString& path);
+
 // True when every handler given to when_modal has run; drops the ones that
 // have not (call it in each test's cleanup).
 bool all_modals_handled();
