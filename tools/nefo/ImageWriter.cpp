@@ -86,10 +86,16 @@ void write_image(const std::string& path, const RasterImage& image) {
   if (!ok) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
 }
 
+namespace {
+constexpr size_t ROWS_BUFFER = size_t(256) << 10;
+} // namespace
+
 void write_pnm_rows(const std::string& path, int width, int height, int channels, int maxval,
                     const std::function<void(int, unsigned char*)>& fill_row) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
+  // Rows go out in a few large writes rather than one or two per row.
+  std::setvbuf(f, nullptr, _IOFBF, ROWS_BUFFER);
   bool ok = std::fprintf(f, "P%d\n%d %d\n%d\n", channels == 3 ? 6 : 5, width, height, maxval) > 0;
   std::vector<unsigned char> row(static_cast<size_t>(width) * channels);
   for (int y = 0; ok && y < height; ++y) {
@@ -104,6 +110,8 @@ void write_pbm_rows(const std::string& path, int width, int height,
                     const std::function<void(int, unsigned char*)>& fill_row) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
+  // Rows go out in a few large writes rather than one or two per row.
+  std::setvbuf(f, nullptr, _IOFBF, ROWS_BUFFER);
   bool ok = std::fprintf(f, "P4\n%d %d\n", width, height) > 0;
   std::vector<unsigned char> gray(static_cast<size_t>(width));
   std::vector<unsigned char> packed((static_cast<size_t>(width) + 7) / 8);
