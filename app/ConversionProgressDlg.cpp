@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ConversionProgressDlg::ConversionProgressDlg(const QString& first_text, QWidget* parent)
     : QDialog(parent) {
   setObjectName("conversion_progress");
@@ -14,7 +16,10 @@ ConversionProgressDlg::ConversionProgressDlg(const QString& first_text, QWidget*
   setWindowModality(Qt::ApplicationModal);
   step = new QLabel(first_text, this);
   step->setObjectName(QString::number(kText));
-  step->setMinimumWidth(step->fontMetrics().averageCharWidth() * 42);
+  // Wide enough for the window manager to show the whole title.
+  step->setMinimumWidth(
+      std::max(step->fontMetrics().averageCharWidth() * 42,
+               step->fontMetrics().horizontalAdvance(windowTitle()) * 3 / 2 + 80));
   progress = new QProgressBar(this);
   progress->setObjectName(QString::number(kProgressBar));
   progress->setRange(0, 100);
