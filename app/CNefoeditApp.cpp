@@ -24,6 +24,7 @@
 #include "model/ConvertedName.h"
 #include "model/OpenCommand.h"
 #include "model/OpenDispatch.h"
+#include "scan/ScanController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +82,10 @@ CNefoeditApp::CNefoeditApp() {
 
 CNefoeditApp::~CNefoeditApp() {
   save_display_preferences();
-  // A conversion still running stops before the windows go.
+  // A scan in progress is cancelled, then a conversion still running
+  // stops, before the windows go.
+  delete scan;
+  scan = nullptr;
   delete converter;
   delete main;
   if (the_app == this) the_app = nullptr;
@@ -121,6 +125,7 @@ bool CNefoeditApp::InitInstance(const QStringList& arguments) {
 
   show_splash();
   main->show();
+  start_scanner();
   start_window_report(main);
   connect(main, &CMainFrame::closing, this,
           [this] { program_settings().setValue(kWindowGeometryKey, main->saveGeometry()); });
@@ -139,11 +144,14 @@ void CNefoeditApp::connect_commands() {
   on(cmd::QuickLoad, &CNefoeditApp::on_quick_load);
   on(cmd::Preferences, &CNefoeditApp::on_preferences);
   on(cmd::CompressionPreferences, &CNefoeditApp::on_compression_preferences);
+  on(cmd::Acquire, &CNefoeditApp::on_acquire);
+  on(cmd::SelectSource, &CNefoeditApp::on_select_source);
   connect(main, &CMainFrame::recent_file_chosen, this, &CNefoeditApp::on_recent_file);
   connect(main, &CMainFrame::menu_about_to_show, this, &CNefoeditApp::update_command_states);
 }
 
 void CNefoeditApp::update_command_states() {
+  app_state.scan_in_progress = scan && scan->busy();
   // Nothing starts another conversion while one is under way.
   const bool converting = converter && converter->busy();
   const bool scanner = app_state.scanner_commands_enabled() && !converting;
@@ -151,6 +159,32 @@ void CNefoeditApp::update_command_states() {
   main->command(cmd::Acquire)->setEnabled(scanner);
   main->command(cmd::SelectSource)->setEnabled(scanner);
   main->command(cmd::QuickLoad)->setChecked(!app_state.show_scanner_ui);
+}
+
+void CNefoeditApp::start_scanner() {
+  // The scanner probe: without a scanner interface Acquire and Select
+  // Source stay disabled for the whole run.
+  scan = new ScanController(main);
+  connect(scan, &ScanController::available_changed, this, [this](bool available) {
+    app_state.scanner_available = available;
+    update_command_states();
+  });
+  connect(scan, &ScanController::busy_changed, this, &CNefoeditApp::update_command_states);
+  // Each image becomes a document, one after another (the converter keeps
+  // them in order and waits while the scanning window is up).
+  connect(scan, &ScanController::image_scanned, this,
+          [this](const QByteArray& bitmap) { converter->queue_bitmap(bitmap); });
+  scan->start();
+}
+
+void CNefoeditApp::on_acquire() {
+  if (app_state.slide_show_active || !app_state.scanner_commands_enabled() || !scan) return;
+  scan->acquire(app_state.show_scanner_ui);
+}
+
+void CNefoeditApp::on_select_source() {
+  if (app_state.slide_show_active || !app_state.scanner_commands_enabled() || !scan) return;
+  scan->select_source();
 }
 
 void CNefoeditApp::show_splash() {

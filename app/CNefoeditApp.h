@@ -13,6 +13,7 @@ class CMainFrame;
 class CChildFrame;
 class CNefoeditDoc;
 class ImageConversion;
+class ScanController;
 
 class CNefoeditApp : public QObject {
   Q_OBJECT
@@ -60,6 +61,11 @@ public:
   void on_recent_file(int index);
   void on_preferences();
   void on_compression_preferences();
+  void on_acquire();
+  void on_select_source();
+
+  // The scanner (nullptr before start-up).
+  ScanController* scanner() const { return scan; }
 
   // The environment variable that suppresses the splash window.
   static constexpr char kNoSplashVariable[] = "ORVEX_NO_SPLASH";
@@ -70,7 +76,10 @@ private:
   CMainFrame* main = nullptr;
   ImageConversion* converter = nullptr;
   int untitled_documents = 0;
+  ScanController* scan = nullptr;
   QString program_folder;
+
+  void start_scanner();
 
   void connect_commands();
   void update_command_states();

@@ -12,6 +12,7 @@
 #include "model/CommandTable.h"
 #include "model/PageNavigation.h"
 #include "model/ViewCommandIds.h"
+#include "print/PrintCommand.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -191,7 +192,7 @@ void DocumentCommands::run(int id) {
     return;
   }
   if (id == cmd::FilePrint) {
-    if (!showing) show_print_unavailable();
+    if (!showing) run_print_command(view, main);
     return;
   }
   for (const ToolCommand& t : kTools)
@@ -225,14 +226,6 @@ void DocumentCommands::run(int id) {
   if (id == cmd::PageInformation)
     CPageInfoDlg::show_for(doc->page().get(), showing ? show->window() : main);
   update_states();
-}
-
-void DocumentCommands::show_print_unavailable() {
-  // Until printing exists the button says so rather than doing nothing.
-  QMessageBox box(QMessageBox::Information, "Orvex",
-                  "Printing is not available in this version yet.", QMessageBox::Ok, main);
-  box.setObjectName("print_unavailable");
-  box.exec();
 }
 
 void DocumentCommands::goto_page() {

@@ -60,5 +60,4 @@ private:
   void run(int id);
   void watch_active_window();
   void show_document_menus(bool on);
-  void show_print_unavailable();
 };

@@ -11,6 +11,7 @@
 #include "model/CommandTable.h"
 #include "model/PageNavigation.h"
 #include "model/ViewCommandIds.h"
+#include "print/PrintJob.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,10 +121,9 @@ QMenu* ViewContextMenu::build(CNefoeditView* view, QWidget* parent) {
   const int current = doc->current_page(), count = doc->page_count();
   const bool show = CNefoeditApp::instance() && CNefoeditApp::instance()->state().slide_show_active;
   const int mode = mode_command(view->display_mode()), zoom = zoom_command(view->zoom_code());
-  // Printing is not available yet.
   const bool hyperlink_selected =
       doc->has_link(view->editor()->current_link()) && !view->pointer_operation_in_progress();
-  const bool print_available = false;
+  const bool print_available = !PrintJob::running();
   for_each_action(menu, [&](QAction* action) {
     const int id = action->data().toInt();
     if (!id) return;

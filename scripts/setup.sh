@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build ccache pkg-config g++ clang-format
   qt6-base-dev qt6-qpa-plugins
   libgif-dev libjpeg62-turbo-dev libtiff-dev zlib1g-dev
-  libsane-dev sane-utils
+  libsane-dev sane-utils libsane1
+  poppler-utils
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth

@@ -8,6 +8,8 @@
 #include "DocumentCommands.h"
 #include "QtTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,6 +30,11 @@ AppFixture::~AppFixture() = default;
 bool AppFixture::use_temporary_folders() {
   if (!settings_dir.isValid() || !files.isValid()) return false;
   use_settings_folder(settings_dir.path());
+  // No scanner unless a test configures one: the scanner interface reads
+  // only a folder of the test's own.
+  const QString scanners = settings_dir.filePath("sane");
+  if (!QDir().mkpath(scanners) || !write_file(scanners + "/dll.conf", "")) return false;
+  qputenv("SANE_CONFIG_DIR", QFile::encodeName(scanners));
   return true;
 }
 

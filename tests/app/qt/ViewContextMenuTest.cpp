@@ -127,11 +127,10 @@ private slots:
     };
     QCOMPARE(describe(m.get()), expected);
     // One page: every page command and Goto Page are grayed; no hyperlink is
-    // selected; printing is not available.
-    QCOMPARE(grayed(m.get()),
-             sorted({cmd::NextPage, cmd::PreviousPage, cmd::Forward10Pages, cmd::Back10Pages,
-                     cmd::FirstPage, cmd::LastPage, cmd::GotoPage, cmd::HyperlinkEdit,
-                     cmd::HyperlinkDelete, cmd::FilePrint}));
+    // selected.
+    QCOMPARE(grayed(m.get()), sorted({cmd::NextPage, cmd::PreviousPage, cmd::Forward10Pages,
+                                      cmd::Back10Pages, cmd::FirstPage, cmd::LastPage,
+                                      cmd::GotoPage, cmd::HyperlinkEdit, cmd::HyperlinkDelete}));
     QCOMPARE(checked(m.get()), sorted({cmd::ModeColor, cmd::Zoom100}));
     QVERIFY(submenu(m.get(), "Hyperlinks")->isEnabled());
   }
@@ -149,7 +148,7 @@ private slots:
   void page_commands_grayed_by_page() {
     if (!open_bundle()) QSKIP("conformance folder absent: bench/bundle50.nefo is needed");
     QCOMPARE(fx.doc()->page_count(), 50);
-    const int always[] = {cmd::HyperlinkEdit, cmd::HyperlinkDelete, cmd::FilePrint};
+    const int always[] = {cmd::HyperlinkEdit, cmd::HyperlinkDelete};
     struct Case {
       int page;
       QList<int> grayed;

@@ -117,18 +117,18 @@ private slots:
     }
   }
 
-  void print_says_it_is_not_available() {
+  void print_opens_the_print_dialog() {
     QAction* print = fx.command(cmd::FilePrint);
     QVERIFY(print->isEnabled());
-    QString text;
-    when_modal([&text](QWidget* modal) {
-      auto* box = qobject_cast<QMessageBox*>(modal);
-      QVERIFY(box);
-      text = box->text();
-      box->accept();
+    QString title;
+    when_modal([&title](QWidget* modal) {
+      auto* dialog = qobject_cast<QDialog*>(modal);
+      QVERIFY(dialog);
+      title = dialog->objectName();
+      dialog->reject();
     });
     print->trigger();
-    QCOMPARE(text, QString("Printing is not available in this version yet."));
+    QCOMPARE(title, QString("print_dialog"));
   }
 
   void open_dialog_starts_in_the_last_folder() {
