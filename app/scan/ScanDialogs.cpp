@@ -170,7 +170,9 @@ SelectSourceDialog::SelectSourceDialog(const std::vector<ScanDevice>& found, con
   setObjectName("select_source_dialog");
   setWindowTitle("Select Source");
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel("&Sources:", this));
+  auto* label = new QLabel("&Sources:", this);
+  label->setBuddy(list);
+  layout->addWidget(label);
   list->setObjectName("sources");
   for (const ScanDevice& d : devices) {
     const QString text =
