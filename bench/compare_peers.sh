@@ -286,10 +286,15 @@ for entry in "${colour_pages[@]}"; do
     "$(same_words "$in" "$work/c75.ppm")"
 
   enc=$(best_ms "$nefo" convert "$src" --type color -o "$work/c.nefo")
-  dec=$(best_ms "$nefo" render "$work/c.nefo" -o "$work/c.nefo.ppm")
+  dec=$(best_ms "$nefo" render "$work/c.nefo" -o "$work/c.nefo.full.ppm")
+  # Small images are coded at a raised resolution: PSNR and the pictures
+  # compare the page rendered at the input's size, the words are read on
+  # the page at its full size.
+  in_size=$(python3 -c "d=open('$in','rb').read(64).split(); print(f'{d[1].decode()},{d[2].decode()}')")
+  "$nefo" render "$work/c.nefo" --size "$in_size" -o "$work/c.nefo.ppm"
   ours=$(size_of "$work/c.nefo")
   crow "" "nefo color" "$ours" "$(python3 -c "print(f'{$ours/$q75:.3f}')")" "$enc" "$dec" \
-    "$(fidelity psnr "$in" "$work/c.nefo.ppm")" "$(same_words "$in" "$work/c.nefo.ppm")"
+    "$(fidelity psnr "$in" "$work/c.nefo.ppm")" "$(same_words "$in" "$work/c.nefo.full.ppm")"
 
   # JPEG at our size: the largest quality that fits, or the smallest JPEG.
   best=1

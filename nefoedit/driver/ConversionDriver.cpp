@@ -7,6 +7,7 @@
 #include "pixel/Callbacks.h"
 #include "readers/InputToPixel.h"
 #include "separation/ColorSeparation.h"
+#include "separation/PageRaise.h"
 
 #include <cstring>
 
@@ -41,6 +42,10 @@ void encode_image(GP<PixelImage> image, ByteStream& out, DocumentType type,
   switch (type) {
   case DocumentType::Color: {
     check_color_mask_settings(settings.color_mask);
+    // Small images are coded at a raised resolution, so their print keeps
+    // its shape in the mask.
+    const int raise = page_raise_factor(image->width(), image->height());
+    if (raise > 1) image = raise_page(*image, raise);
     GP<DocumentImage> page = separate_colors(*image, settings.color_mask);
     encode_color(*page, settings.document, image.get(), result);
     break;

@@ -9,12 +9,14 @@
 #include "io/MemoryByteStream.h"
 #include "separation/ColorSeparation.h"
 #include "separation/LayerSampling.h"
+#include "separation/PageRaise.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -301,6 +303,77 @@ TEST(ColorDocument, DriverConvertsAndChoosesTheType) {
   EXPECT_EQ(choose_document_type(*text.image, s), DocumentType::Color);
   EXPECT_EQ(choose_document_type(*photo.image, s), DocumentType::Photo);
   EXPECT_EQ(choose_document_type(*bilevel, s), DocumentType::BlackAndWhite);
+}
+
+TEST(PageRaise, SmallImagesAreRaisedWithinThePixelBudget) {
+  struct Case {
+    int w, h, factor;
+  } cases[] = {
+      {556, 257, 3},   // a screen capture of small print
+      {408, 408, 3},   // the largest square raised three times
+      {409, 409, 2},   //
+      {558, 563, 2},   //
+      {612, 612, 2},   // the largest square raised twice
+      {613, 613, 1},   //
+      {2550, 3300, 1}, // a scanned page
+      {0, 0, 1},       //
+  };
+  for (const Case& c : cases) EXPECT_EQ(page_raise_factor(c.w, c.h), c.factor) << c.w << "x" << c.h;
+}
+
+// Rings a few pixels wide, drawn anti-aliased as print looks in a small
+// image: at the image's own resolution the mask makes blocks of them; from
+// the raised image it follows their curves.
+TEST(PageRaise, SmallPrintKeepsItsShapeInTheMask) {
+  constexpr int W = 120, H = 40, RINGS = 9, F = 3;
+  constexpr double OUTER = 4.2, INNER = 2.4;
+  auto in_ring = [&](double x, double y) {
+    for (int i = 0; i < RINGS; ++i) {
+      const double r = std::hypot(x - (10.5 + 12 * i), y - 20.5);
+      if (r <= OUTER && r >= INNER) return true;
+    }
+    return false;
+  };
+  TestPage page(W, H);
+  page.image->set_resolution(300, 300);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      int covered = 0;
+      for (int sy = 0; sy < 8; ++sy)
+        for (int sx = 0; sx < 8; ++sx) covered += in_ring(x + (sx + 0.5) / 8, y + (sy + 0.5) / 8);
+      const auto v = static_cast<uint8_t>(255 - covered * 255 / 64);
+      page.fill(x, y, x + 1, y + 1, {v, v, v});
+    }
+  const ColorMaskSettings settings;
+  GP<DocumentImage> own = separate_colors(*page.image, settings);
+  GP<PixelImage> raised = raise_page(*page.image, F);
+  ASSERT_EQ(raised->width(), W * F);
+  ASSERT_EQ(raised->xdpi(), 300 * F);
+  GP<DocumentImage> fine = separate_colors(*raised, settings);
+  // Pixels of the raised page where each mask differs from the true rings.
+  int own_wrong = 0, fine_wrong = 0, holes_open = 0;
+  for (int y = 0; y < H * F; ++y)
+    for (int x = 0; x < W * F; ++x) {
+      const bool truth = in_ring((x + 0.5) / F, (y + 0.5) / F);
+      own_wrong += ink(*own, x / F, y / F) != truth;
+      fine_wrong += ink(*fine, x, y) != truth;
+    }
+  for (int i = 0; i < RINGS; ++i) holes_open += !ink(*fine, (10 + 12 * i) * F + 1, 20 * F + 1);
+  EXPECT_EQ(holes_open, RINGS) << "each ring keeps its hole";
+  EXPECT_LT(fine_wrong * 3, own_wrong * 2) << "raised " << fine_wrong << ", own " << own_wrong;
+
+  // Through the driver: the page is coded three times as large, at three
+  // times the resolution, so it keeps its size on paper.
+  std::string ppm = "P6\n" + std::to_string(W) + " " + std::to_string(H) + "\n255\n";
+  for (int y = 0; y < H; ++y) ppm.append(reinterpret_cast<const char*>(page.image->row(y)), 3 * W);
+  MemoryByteStream in(ppm.data(), ppm.size());
+  MemoryByteStream out;
+  ConversionSettings conversion;
+  ASSERT_TRUE(convert_stream(in, out, DocumentType::Color, conversion));
+  GP<NefoImage> im = decode(out);
+  EXPECT_EQ(im->get_width(), W * F);
+  EXPECT_EQ(im->get_height(), H * F);
+  EXPECT_EQ(im->get_dpi(), conversion.color_mask.document_dpi * F);
 }
 
 } // namespace
