@@ -17,12 +17,16 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 shared=$(cd "$root/../shared" && pwd)
 nefo="$root/build/tools/nefo"
+. "$root/bench/peer_common.sh"
+# GNU time reports the peak of nefo alone: a child of this script's Python
+# would carry the interpreter's memory in its own peak.
+install_packages time
 [ -x "$nefo" ] || { echo "build nefo first: ninja -C build nefo_tool" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 nice -n 19 python3 - "$nefo" "$work" "${1:-4}" "${2:-1}" "${3:-1048576}" "$root/fuzz/corpus" \
   "$shared/conformance" "$shared/inputs" <<'EOF'
-import os, random, struct, subprocess, sys, threading, time
+import os, random, signal, struct, subprocess, sys, threading, time
 
 nefo, work, per_seed, seed = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 largest_seed = int(sys.argv[5])
@@ -90,18 +94,26 @@ def run(args, mutant):
     """(seconds, peak MB, exit status or "timeout", first line of stderr, CPU seconds)"""
     stdin = open(mutant, "rb") if args[-1] == "--check" else subprocess.DEVNULL
     err = open(os.path.join(work, "err"), "w+b")
+    usage_file = os.path.join(work, "usage")
     start = time.monotonic()
-    p = subprocess.Popen([nefo] + args, stdin=stdin, stdout=subprocess.DEVNULL, stderr=err)
-    timer = threading.Timer(60, p.kill)
+    p = subprocess.Popen(["/usr/bin/time", "-f", "%M %U %S", "-o", usage_file, nefo] + args,
+                         stdin=stdin, stdout=subprocess.DEVNULL, stderr=err,
+                         start_new_session=True)
+    timer = threading.Timer(60, lambda: os.killpg(p.pid, signal.SIGKILL))
     timer.start()
-    _, status, usage = os.wait4(p.pid, 0)
+    _, status, _ = os.wait4(p.pid, 0)
     timer.cancel()
     seconds = time.monotonic() - start
     p.returncode = os.waitstatus_to_exitcode(status)
+    usage = open(usage_file).read()
+    fields = usage.split()[-3:]
+    if "terminated by signal" in usage:  # time exits with 128 + the signal
+        p.returncode = -(p.returncode - 128)
+    kb, user, system = (int(fields[0]), float(fields[1]), float(fields[2])) if len(fields) == 3 else (0, 0, 0)
     err.seek(0)
     message = err.read(200).decode(errors="replace").split("\n")[0]
     code = "timeout" if seconds >= 60 else p.returncode
-    return seconds, usage.ru_maxrss / 1024, code, message, usage.ru_utime + usage.ru_stime
+    return seconds, kb / 1024, code, message, user + system
 
 runs = []
 for n, (path, kind, data) in enumerate(seeds):
