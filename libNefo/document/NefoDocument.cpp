@@ -186,8 +186,10 @@ GP<NefoFile> NefoDocument::check_file(NefoFile* file) {
 
 void NefoDocument::adopt_directory(NefoFile* file) {
   GP<NefoNavDir> dir = file->get_image()->get_directory();
-  // A directory without pages is ignored.
-  if (!dir || dir->get_pages_num() <= 0) return;
+  // A directory without pages is ignored, and so is one that leaves out the
+  // page that carries it (damaged): taken, it would leave that page without
+  // a number, and its decoding would end without a word to its waiters.
+  if (!dir || dir->get_pages_num() <= 0 || dir->url_to_page(file->get_url()) < 0) return;
   GCriticalSectionLock guard(&navdir_lock);
   navdir = dir;
 }

@@ -263,6 +263,22 @@ TEST(NefoDocument, BundleDataRewritesOnlyChangedPages) {
   }
 }
 
+TEST(NefoDocument, APageWhoseDirectoryLeavesItOutStillEnds) {
+  // The first page's directory (damaged) names neither page: it is not taken
+  // as the document's list, so the first page keeps its number and its
+  // decoding ends with a report, where a waiter once waited for ever.
+  std::string first = page(10, 10, {{"NDIR", "x.nefo\ny.nefo\n"}});
+  std::string bytes = bundle_of({{"a.nefo", first}, {"b.nefo", page(12, 12)}});
+  Recorder receiver;
+  GP<NefoDocument> doc = NefoDocument::create(doc_url, make_pool(bytes));
+  doc->attach(&receiver);
+  GP<NefoImage> a = doc->get_page(0);
+  ASSERT_TRUE(receiver.wait_for("decoded 0")) << receiver.all();
+  EXPECT_EQ(doc->get_pages_num(), 1);
+  EXPECT_EQ(doc->url_to_page(doc->page_to_url(0)), 0);
+  doc->detach(&receiver);
+}
+
 TEST(NefoDocument, UnusedPagesAreReleasedAndDecodedAgain) {
   Recorder receiver;
   GP<NefoDocument> doc = NefoDocument::create(doc_url, make_pool(page(10, 10)));
