@@ -4,6 +4,10 @@ GP<NefoImage> PageWaiter::load(NefoDocument& doc, int page,
                                const std::function<void(float)>& progress, GException& error) {
   {
     std::lock_guard<std::mutex> guard(mutex);
+    if (failed.count(page) && page_errors.count(page)) {
+      error = page_errors[page];
+      return nullptr;
+    }
     watched = doc.page_to_url(page);
     done = -1;
     first_error.clear();
@@ -32,6 +36,7 @@ GP<NefoImage> PageWaiter::load(NefoDocument& doc, int page,
     GErrorKind kind = error.is(GErrorKind::Stopped) ? GErrorKind::CorruptData : error.kind();
     error = GException(kind, first_error.c_str());
   }
+  page_errors[page] = error;
   return nullptr;
 }
 

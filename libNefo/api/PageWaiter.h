@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -28,6 +29,9 @@ private:
   std::mutex mutex;
   std::condition_variable changed;
   std::set<int> decoded, failed;
+  // The error each failed page ended with: asked for again, it fails with
+  // the same words (its reports are not given twice).
+  std::map<int, GException> page_errors;
   std::string first_error;
   GURL watched;
   float done = -1;

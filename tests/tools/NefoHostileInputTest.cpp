@@ -191,6 +191,24 @@ TEST_F(NefoHostileInput, RefusedIncludesAreWarningsThatKeepTheExitStatus) {
   }
 }
 
+TEST_F(NefoHostileInput, AMissingIncludeGivesItsReasonToEveryCommand) {
+  // The page fails with its include; every command names the missing file
+  // (render once said only "decoding was stopped (STOP)", having asked for
+  // the page a second time after the page count).
+  const std::string pgm = write("p.pgm", "P5\n8 8\n255\n" + std::string(64, '\x10'));
+  ASSERT_EQ(nefo("convert '" + pgm + "' --type bw -o '" + path("p.nefo") + "'").status, 0);
+  const std::string page =
+      write("incl.nefo", with_chunks(slurp(path("p.nefo")), {{"INCL", "missing.nefi"}}));
+  const std::string reason = "nefo: " + page + ": Failed to open file '" + path("missing.nefi") +
+                             "': No such file or directory\n";
+  for (const std::string& args :
+       {"render '" + page + "' -o '" + path("out.pgm") + "'", "annotations '" + page + "'"}) {
+    ToolRun r = nefo(args);
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_EQ(r.err, reason) << args;
+  }
+}
+
 TEST_F(NefoHostileInput, ErrorLinesNameTheFileAndExplainTerseTexts) {
   const std::string cut = write("cut.nefo", "ZANTFORM\0\0\1\0NEFOINFO"s);
   const std::string bad_gif = write("x.gif", "GIF12345 and no more");
