@@ -349,13 +349,16 @@ bool CNefoeditApp::open_file_dialog(QString& path, int initial_filter, int& chos
   return true;
 }
 
+bool CNefoeditApp::check_image(const QString& path) {
+  if (file_content(path) != failure_text::Content::Other) return true;
+  show_error(failure_text::kNotADocumentOrImage,
+             QString::fromStdString(
+                 failure_text::file_line(QDir::toNativeSeparators(path).toStdString())));
+  return false;
+}
+
 bool CNefoeditApp::convert_file(const QString& path, ByteStream& out, DocumentType type) {
-  if (file_content(path) == failure_text::Content::Other) {
-    show_error(failure_text::kNotADocumentOrImage,
-               QString::fromStdString(
-                   failure_text::file_line(QDir::toNativeSeparators(path).toStdString())));
-    return false;
-  }
+  if (!check_image(path)) return false;
   return converter->compress(path, QByteArray(), type, out) == ImageConversion::Outcome::Converted;
 }
 
@@ -380,6 +383,7 @@ void CNefoeditApp::run_open_command_on(const QString& given) {
   steps.new_stream = []() -> std::unique_ptr<ByteStream> {
     return std::make_unique<MemoryByteStream>();
   };
+  steps.check_image = [this](const std::string& path) { return check_image(from_local(path)); };
   steps.ask_document_type = [this](DocumentType&) {
     CDocTypeDlg dialog(app_state, main);
     return dialog.exec() == QDialog::Accepted;

@@ -85,6 +85,8 @@ private:
   void update_command_states();
   CChildFrame* find_document_window(const QString& path) const;
   bool open_file_dialog(QString& path, int initial_filter, int& chosen_filter);
+  // True for a file the readers know; otherwise says so and gives false.
+  bool check_image(const QString& path);
   bool convert_file(const QString& path, ByteStream& out, DocumentType type);
   void add_document_window(CNefoeditDoc* doc);
   // The Open command on `path`, or on the dialog's choice when it is empty.

@@ -56,12 +56,12 @@ ClipboardCommands::ClipboardCommands(CMainFrame* main_window, ImageConversion* c
   QAction* paste = main->command(cmd::PasteAsNewImage);
   connect(copy, &QAction::triggered, this, &ClipboardCommands::copy_page);
   connect(paste, &QAction::triggered, this, &ClipboardCommands::paste_as_new_image);
-  // Copy also in the document windows' Edit menu.
+  // Copy also in the document windows' Edit menu, after its own items: the
+  // Undo List and the Redo List keep their places (third and fourth).
   if (auto* edit = main->findChild<EditCommands*>()) {
     QMenu* menu = edit->edit_menu();
-    QAction* first = menu->actions().isEmpty() ? nullptr : menu->actions().first();
-    menu->insertAction(first, copy);
-    if (first) menu->insertSeparator(first);
+    menu->addSeparator();
+    menu->addAction(copy);
   }
   // Asking the clipboard for its formats can block on X11: the answer is
   // kept and refreshed when the clipboard changes.

@@ -13,6 +13,7 @@ OpenOutcome run_open_command(AppState& state, const OpenCommandSteps& steps) {
   if (choose_open_route(*path) == OpenRoute::OpenDocument)
     return steps.open_document(*path) ? OpenOutcome::Opened : OpenOutcome::OpenFailed;
 
+  if (steps.check_image && !steps.check_image(*path)) return OpenOutcome::ConvertFailed;
   state.converted_stream.reset();
   state.converted_stream = steps.new_stream();
   if (state.show_type_dialog && !steps.ask_document_type(state.doc_type))

@@ -17,6 +17,9 @@ struct OpenCommandSteps {
   std::function<bool(const std::string& path)> open_document;
   // A new, empty stream for the conversion's output.
   std::function<std::unique_ptr<ByteStream>()> new_stream;
+  // False (having said so) when the file is no image the readers know, so
+  // that nobody is asked how to compress it; none: every file is tried.
+  std::function<bool(const std::string& path)> check_image;
   // Dialog 157 for the document type; false when it does not end with OK.
   std::function<bool(DocumentType& type)> ask_document_type;
   // Converts the image; reports its own errors.

@@ -83,10 +83,12 @@ private slots:
     QTest::addColumn<int>("height");
     QTest::addColumn<QStringList>("chunks");
     QTest::addColumn<QStringList>("absent");
+    // A small image's colour page is coded at twice its resolution (the same
+    // size on paper), so that small print keeps its shapes in the mask.
     const QStringList colour = {"Sjbz", "FG44", "BG44"};
     QTest::newRow("BMP, colour document")
         << "formats/derived_bmp__fruits-v5-24.bmp" << CDocTypeDlg::kColor
-        << "derived_bmp__fruits-v5-24" << 512 << 480 << colour << QStringList{};
+        << "derived_bmp__fruits-v5-24" << 1024 << 960 << colour << QStringList{};
     QTest::newRow("PNM, photo") << "formats/derived_pnm__fruits-maxval15.pgm" << CDocTypeDlg::kPhoto
                                 << "derived_pnm__fruits-maxval15" << 512 << 480
                                 << QStringList{"BG44"} << QStringList{"Sjbz"};
@@ -96,7 +98,7 @@ private slots:
         << QStringList{"BG44", "FG44"};
     QTest::newRow("JPEG, colour document")
         << "formats/derived_jpeg__fruits-444.jpg" << CDocTypeDlg::kColor
-        << "derived_jpeg__fruits-444" << 512 << 480 << colour << QStringList{};
+        << "derived_jpeg__fruits-444" << 1024 << 960 << colour << QStringList{};
     QTest::newRow("TIFF, black and white")
         << "formats/derived_tiff__ccitt1-g4-lsb2msb.tif" << CDocTypeDlg::kBlackAndWhite
         << "derived_tiff__ccitt1-g4-lsb2msb" << 1728 << 2376 << QStringList{"Sjbz"}

@@ -111,8 +111,10 @@ private slots:
     QMenu* edit = edit_menu();
     QVERIFY(edit);
     const QList<QAction*> entries = edit->actions();
-    // Undo, Redo, the two lists, then the page settings.
-    QCOMPARE(entries.size(), 10);
+    // Undo, Redo, the two lists, the page settings, then Copy.
+    QCOMPARE(entries.size(), 12);
+    QVERIFY(entries[10]->isSeparator());
+    QCOMPARE(entries[11], fx.main_window()->command(cmd::EditCopy));
     QCOMPARE(entries[0]->data().toInt(), cmd::EditUndo);
     QCOMPARE(entries[0]->text(), QString("&Undo\tCtrl+Z"));
     QCOMPARE(entries[0]->shortcuts(),
