@@ -129,7 +129,9 @@ TEST(ReaderMemory, ACanvasWhoseDataEndEarlyCostsOnlyTheRowsDecoded) {
       MemoryInput in(c.data.data(), c.data.size());
       read_input_image(in, c.name, 1, 300);
     });
-    // The whole canvas would be 128 MB; the rows read are 256 KB.
-    EXPECT_LT(peak - idle, 24 * 1024) << c.name << ": " << error;
+    // The whole canvas would be 128 MB; the rows read are 256 KB. Half the
+    // canvas leaves room for a sanitizer's shadow memory (an eighth of what
+    // is mapped) and its allocator.
+    EXPECT_LT(peak - idle, 64 * 1024) << c.name << ": " << error;
   }
 }
