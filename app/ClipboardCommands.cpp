@@ -80,6 +80,9 @@ void ClipboardCommands::clipboard_changed() {
 }
 
 void ClipboardCommands::update_states() {
+  // Signals of the work area may still come while the windows and the
+  // converter are taken down.
+  if (!main || !mdi || !conversion) return;
   main->command(cmd::PasteAsNewImage)->setEnabled(clipboard_has_image && !conversion->busy());
   main->command(cmd::EditCopy)->setEnabled(active_view() != nullptr);
 }

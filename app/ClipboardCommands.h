@@ -36,9 +36,9 @@ public:
   static QImage image_of(const std::vector<uint8_t>& packed);
 
 private:
-  CMainFrame* main;
+  QPointer<CMainFrame> main;
   QPointer<QMdiArea> mdi;
-  ImageConversion* conversion;
+  QPointer<ImageConversion> conversion;
   AppState& state;
   bool clipboard_has_image = false;
 
