@@ -13,7 +13,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth
   librsvg2-bin desktop-file-utils shared-mime-info libxml2-utils xdg-utils libfile-mimeinfo-perl
-  dpkg-dev
+  dpkg-dev file groff-base
 )
 # Scripts that need more (the real-window check) name their packages.
 packages+=("$@")
