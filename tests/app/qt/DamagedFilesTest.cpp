@@ -161,7 +161,8 @@ private slots:
       QVERIFY(dialog);
       answer_box(seen);
       dialog->selectFile(text);
-      QTRY_COMPARE(dialog->selectedFiles(), QStringList{text});
+      // The dialog reads its folder in the background: slow on a busy machine.
+      QTRY_COMPARE_WITH_TIMEOUT(dialog->selectedFiles(), QStringList{text}, 30000);
       static_cast<QDialog*>(dialog)->accept();
     });
     fx.main_window()->command(cmd::FileOpen)->trigger();

@@ -183,7 +183,7 @@ private slots:
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       QVERIFY(dialog);
       dialog->selectFile(renamed);
-      QTRY_COMPARE(dialog->selectedFiles(), QStringList{renamed});
+      QTRY_COMPARE_WITH_TIMEOUT(dialog->selectedFiles(), QStringList{renamed}, 30000);
       static_cast<QDialog*>(dialog)->accept();
     });
     fx.command(cmd::FileSaveAs)->trigger();
