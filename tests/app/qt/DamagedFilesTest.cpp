@@ -160,6 +160,9 @@ private slots:
       auto* dialog = qobject_cast<QFileDialog*>(modal);
       QVERIFY(dialog);
       answer_box(seen);
+      // Under a filter of documents or images the file is hidden.
+      for (const QString& filter : dialog->nameFilters())
+        if (filter.contains("(*)")) dialog->selectNameFilter(filter);
       dialog->selectFile(text);
       // The dialog reads its folder in the background: slow on a busy machine.
       QTRY_COMPARE_WITH_TIMEOUT(dialog->selectedFiles(), QStringList{text}, 30000);
