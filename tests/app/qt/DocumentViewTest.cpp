@@ -279,6 +279,8 @@ private slots:
         if (a->menu()) visit(a->menu());
         const int id = a->data().toInt();
         if (!find_command(id)) continue;
+        // The recent-file entries show the files' names once a page shows.
+        if (id >= cmd::RecentFile1 && id < cmd::RecentFile1 + cmd::RecentFileCount) continue;
         shown << a->text();
         if (a->text() != QString::fromUtf8(menu_text(id)))
           wrong << QString("%1 %2").arg(id).arg(a->text());
