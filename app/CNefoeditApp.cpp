@@ -358,7 +358,7 @@ bool CNefoeditApp::check_image(const QString& path) {
 }
 
 bool CNefoeditApp::convert_file(const QString& path, ByteStream& out, DocumentType type) {
-  if (!check_image(path)) return false;
+  // The Open sequence has checked that the file is an image (check_image).
   return converter->compress(path, QByteArray(), type, out) == ImageConversion::Outcome::Converted;
 }
 
