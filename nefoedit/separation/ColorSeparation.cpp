@@ -5,6 +5,7 @@
 #include "pixel/Callbacks.h"
 #include "separation/InkComponents.h"
 #include "separation/PageLevels.h"
+#include "separation/SpeckRescue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +128,7 @@ bool looks_like_text(const InkComponent& c, const Decision& d) {
 // 100 levels from a plain ground: what printed text is made of, and what
 // photographs rarely hold.
 bool looks_like_letter(const InkComponent& c, int dpi) {
-  if (c.ring == 0 || c.core == 0 || c.height() < dpi / 50 || c.height() > dpi / 3) return false;
+  if (c.ring == 0 || c.core == 0 || !letter_sized(c, dpi)) return false;
   const double ring_l = static_cast<double>(c.ring_l) / c.ring;
   const double contrast = std::abs(ring_l - static_cast<double>(c.core_l) / c.core);
   return contrast >= 100 && spread(c.ring_l, c.ring_l2, c.ring) <= 20;
@@ -170,11 +171,14 @@ GP<DocumentImage> separate_colors(const PixelImage& image, const ColorMaskSettin
       s.speck_pixels > 0 ? s.speck_pixels : static_cast<long long>(dpi) * dpi / 45000;
   SeparationCounts tally;
   tally.candidates = static_cast<int>(marks.size());
-  std::vector<char> keep(marks.size(), 0);
+  std::vector<char> keep(marks.size(), 0), specks(marks.size(), 0);
   for (size_t m = 0; m < marks.size(); ++m) {
     const InkComponent& c = marks[m];
-    if (size_filter && (c.width() > largest || c.height() > largest || c.pixels <= speck)) {
+    const bool is_speck = c.pixels <= speck;
+    if (size_filter && (c.width() > largest || c.height() > largest || is_speck)) {
       tally.size_dropped += 1;
+      // Judged again once the letters are known.
+      specks[m] = is_speck && (!color_filter || looks_like_text(c, d));
       continue;
     }
     if (color_filter && !looks_like_text(c, d)) {
@@ -186,6 +190,11 @@ GP<DocumentImage> separate_colors(const PixelImage& image, const ColorMaskSettin
     if (looks_like_letter(c, dpi)) tally.letters += 1;
     tally.light_kept += c.light ? 1 : 0;
   }
+  tally.specks_kept = rescue_specks(marks, specks, keep, dpi);
+  tally.size_dropped -= tally.specks_kept;
+  tally.kept += tally.specks_kept;
+  for (size_t m = 0; m < marks.size(); ++m)
+    if (specks[m] && keep[m]) tally.light_kept += marks[m].light ? 1 : 0;
 
   GP<DocumentImage> result = DocumentImage::create(w, h);
   GP<PixelImage> mask = PixelImage::create(w, h, true);

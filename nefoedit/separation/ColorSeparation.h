@@ -16,7 +16,8 @@
 // - "No Color Filter" keeps marks whose colour is uneven or whose
 //   surroundings are not plain (the filter leaves such marks, typically
 //   details of photographs, in the background);
-// - "No size filter" keeps marks larger than the largest shape and specks;
+// - "No size filter" keeps marks larger than the largest shape and specks
+//   (with it on, specks beside letters stay: see SpeckRescue);
 // - "No inversion filter" takes dark marks only: light-on-dark text stays
 //   in the background, and the dark ground is judged like any dark mark.
 #pragma once
@@ -27,6 +28,7 @@
 struct SeparationCounts {
   int candidates = 0; // marks before the filters
   int size_dropped = 0;
+  int specks_kept = 0; // kept back for lying beside letters (not in size_dropped)
   int color_dropped = 0;
   int kept = 0;
   int light_kept = 0; // of them light on dark

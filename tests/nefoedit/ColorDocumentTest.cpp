@@ -153,6 +153,55 @@ TEST(ColorSeparation, SplitLevelGivesTouchingColoursMarksOfTheirOwn) {
   EXPECT_LT(colour_at(*two, 38, 25).g, 60);
 }
 
+// At 300 dpi a mark of at most 2 pixels is a speck. The dot of an i, a
+// period and an apostrophe are that small beside the letters they belong to;
+// the same dots inside a frame, away from any text, or beside a mark too
+// small to be a letter, are noise.
+TEST(ColorSeparation, SpecksBesideLettersStayAndIsolatedOnesGo) {
+  TestPage page(400, 200);
+  page.image->set_resolution(300, 300);
+  page.letters(20, 40, 6, BLACK);   // a word: bars 12 pixels tall, x 20..58
+  page.fill(28, 34, 29, 36, BLACK); // i-dot 4 pixels above the second bar
+  page.fill(61, 51, 63, 52, BLACK); // period after the last bar, on the line
+  page.fill(62, 36, 63, 38, BLACK); // apostrophe, above the line
+  page.fill(0, 90, 200, 200, NAVY); // light text on a dark ground, with a dot
+  page.letters(30, 140, 6, WHITE);
+  page.fill(38, 134, 39, 136, WHITE);
+  // A frame too tall to be a letter (the specks need some ink around them
+  // to be told from the paper at all).
+  page.fill(250, 10, 390, 13, BLACK);
+  page.fill(250, 187, 390, 190, BLACK);
+  page.fill(250, 10, 253, 190, BLACK);
+  page.fill(387, 10, 390, 190, BLACK);
+  page.fill(270, 60, 272, 61, BLACK);   // specks inside it
+  page.fill(360, 120, 361, 122, BLACK); //
+  page.fill(300, 150, 303, 154, BLACK); // a mark too small to be a letter
+  page.fill(306, 150, 308, 151, BLACK); // and a speck beside it
+  struct Probe {
+    const char* what;
+    int x, y;
+    bool kept;
+  } probes[] = {
+      {"i-dot", 28, 34, true},
+      {"period", 61, 51, true},
+      {"apostrophe", 62, 36, true},
+      {"dot over light text", 38, 134, true},
+      {"speck in the frame", 270, 60, false},
+      {"another speck in the frame", 360, 120, false},
+      {"speck beside a tiny mark", 306, 150, false},
+  };
+  SeparationCounts counts;
+  GP<DocumentImage> doc = separate_colors(*page.image, ColorMaskSettings{}, &counts);
+  ColorMaskSettings no_size;
+  no_size.filter_flags = ColorMaskSettings::NO_SIZE_FILTER;
+  GP<DocumentImage> all = separate_colors(*page.image, no_size);
+  for (const Probe& p : probes) {
+    EXPECT_EQ(ink(*doc, p.x, p.y), p.kept) << p.what;
+    EXPECT_TRUE(ink(*all, p.x, p.y)) << p.what << " is ink without the size filter";
+  }
+  EXPECT_EQ(counts.specks_kept, 4);
+}
+
 TEST(ColorSeparation, SplitLevelNeedsAFilter) {
   ColorMaskSettings s;
   s.filter_flags = ColorMaskSettings::NO_COLOR_FILTER | ColorMaskSettings::NO_SIZE_FILTER |
