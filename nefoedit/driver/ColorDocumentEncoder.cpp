@@ -5,12 +5,14 @@
 #include "image/GBitmap.h"
 #include "image/GPixmap.h"
 #include "io/IFFByteStream.h"
+#include "io/MemoryByteStream.h"
 #include "iw44/IW44Encoder.h"
 #include "jb2/JB2Encoder.h"
 #include "pixel/Callbacks.h"
 #include "separation/LayerSampling.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -51,6 +53,36 @@ std::vector<int> background_chunks(int quality) {
   return chunks;
 }
 
+// The page budget in bytes, 0 for none.
+long long page_budget(const DocumentSettings& s, int width, int height) {
+  if (s.target_bytes < 0 || !(s.target_bpp >= 0)) G_THROW("The size budget must be positive");
+  if (s.target_bytes > 0) return std::min<long long>(s.target_bytes, 1LL << 30);
+  if (s.target_bpp <= 0) return 0;
+  return std::max(1LL, std::llround(std::min(s.target_bpp, 64.0) * width * height / 8.0));
+}
+
+struct ColorPage {
+  int width, height, dpi;
+  float gamma;
+  GP<GCArray> mask; // the Sjbz payload
+  const std::vector<IW44Encoder::Chunk>* foreground;
+};
+
+void write_color_page(ByteStream& out, const ColorPage& page,
+                      const std::vector<IW44Encoder::Chunk>& background) {
+  IFFByteStream iff(out);
+  iff.put_chunk("FORM:NEFO", true);
+  iff.put_chunk("INFO");
+  write_page_info(iff, page.width, page.height, page.dpi, page.gamma);
+  iff.close_chunk();
+  iff.put_chunk("Sjbz");
+  iff.writall(page.mask->data(), page.mask->size());
+  iff.close_chunk();
+  put_chunks(iff, "FG44", *page.foreground);
+  put_chunks(iff, "BG44", background);
+  iff.close();
+}
+
 } // namespace
 
 void encode_color(const DocumentImage& page, const DocumentSettings& s, const PixelImage* input,
@@ -88,26 +120,43 @@ void encode_color(const DocumentImage& page, const DocumentSettings& s, const Pi
   const std::vector<IW44Encoder::Chunk> fg_chunks =
       IW44Encoder::encode(*fg.pixels, fg.hidden.get(), fg_settings);
 
+  MemoryByteStream coded_mask;
+  JB2Encoder::encode(*mask, coded_mask, mode, std::string(), JB2Encoder::SEPARATED_SMOOTHED);
+  const ColorPage parts{page.width(), page.height(),         dpi,
+                        s.gamma,      coded_mask.get_data(), &fg_chunks};
+
   report_progress("Encoding background...", 60, s.window);
   const int bg_reduction = layer_reduction(dpi, s.background_dpi);
   GP<GBitmap> covered = grow_mask(*mask, 1);
   ReducedLayer bg = reduce_layer(*picture, *covered, true, bg_reduction);
   IW44EncoderSettings bg_settings;
   bg_settings.chroma = grey ? IW44EncoderSettings::Chroma::None : IW44EncoderSettings::Chroma::Half;
-  bg_settings.chunk_slices = background_chunks(s.background_quality);
-  const std::vector<IW44Encoder::Chunk> bg_chunks =
-      IW44Encoder::encode(*bg.pixels, bg.hidden.get(), bg_settings);
-
-  IFFByteStream iff(out);
-  iff.put_chunk("FORM:NEFO", true);
-  iff.put_chunk("INFO");
-  write_page_info(iff, page.width(), page.height(), dpi, s.gamma);
-  iff.close_chunk();
-  iff.put_chunk("Sjbz");
-  JB2Encoder::encode(*mask, iff, mode, std::string(), JB2Encoder::SEPARATED_SMOOTHED);
-  iff.close_chunk();
-  put_chunks(iff, "FG44", fg_chunks);
-  put_chunks(iff, "BG44", bg_chunks);
-  iff.close();
-  report_progress("Done", 100, s.window);
+  const long long budget = page_budget(s, page.width(), page.height());
+  if (budget == 0) {
+    bg_settings.chunk_slices = background_chunks(s.background_quality);
+    write_color_page(out, parts, IW44Encoder::encode(*bg.pixels, bg.hidden.get(), bg_settings));
+    report_progress("Done", 100, s.window);
+    return;
+  }
+  // A budget: the background's payloads get what the rest of the page
+  // leaves, measured on the page without them (each chunk adds a header and
+  // perhaps a pad byte); coded again should that first share be short.
+  bg_settings.chunk_slices = background_chunks(100);
+  MemoryByteStream bare;
+  write_color_page(bare, parts, {});
+  long long structure = bare.size() + 9LL * static_cast<long long>(bg_settings.chunk_slices.size());
+  for (int attempt = 0; attempt < 4 && budget - structure > 0; ++attempt) {
+    bg_settings.target_bytes = static_cast<int>(budget - structure);
+    MemoryByteStream coded;
+    write_color_page(coded, parts, IW44Encoder::encode(*bg.pixels, bg.hidden.get(), bg_settings));
+    if (coded.size() <= budget) {
+      GP<GCArray> bytes = coded.get_data();
+      if (out.writall(bytes->data(), bytes->size()) != bytes->size())
+        G_THROW("Unable to write the colour page");
+      report_progress("Done", 100, s.window);
+      return;
+    }
+    structure += coded.size() - budget;
+  }
+  G_THROW("The size budget is too small for this page");
 }

@@ -16,6 +16,9 @@ class ByteStream;
 // layer (1..12) nearest to the page's resolution. The background pixels
 // under the mask and its one-pixel edge are never coded: the coder fills
 // them from the visible pixels around, so text colour never spreads into
-// the background.
+// the background. With a byte budget (target_bytes, or target_bpp of the
+// page's pixels) the page never exceeds it: the background is coded as
+// finely as the rest of the page leaves room for, and "The size budget is
+// too small for this page" is raised when not even its first slice fits.
 void encode_color(const DocumentImage& page, const DocumentSettings& settings,
                   const PixelImage* input, ByteStream& out);

@@ -50,6 +50,12 @@ struct DocumentSettings {
   int32_t text_color_dpi = 25;  // 10..9999
   int32_t background_dpi = 100; // 20..9999
   void* window = nullptr;
+  // Colour pages: when above 0, the largest page wanted, in bytes; the
+  // background gets what the mask and the text colours leave and is coded
+  // as finely as that allows, whatever the background quality.
+  int64_t target_bytes = 0;
+  // When above 0 (and no target_bytes): the budget in bits per page pixel.
+  double target_bpp = 0;
 };
 
 // Settings of photos.

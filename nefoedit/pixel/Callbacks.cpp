@@ -6,12 +6,23 @@
 #include <atomic>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace {
 std::atomic<Reporter> installed_reporter{nullptr};
 std::atomic<ProgressFunction> installed_progress{nullptr};
 thread_local GErrorKind last_kind = GErrorKind::Internal;
+thread_local ThreadCallbacks* thread_callbacks = nullptr;
 } // namespace
+
+ThreadCallbackScope::ThreadCallbackScope(ThreadCallbacks callbacks)
+    : own(std::move(callbacks)), previous(thread_callbacks) {
+  thread_callbacks = &own;
+}
+
+ThreadCallbackScope::~ThreadCallbackScope() {
+  thread_callbacks = previous;
+}
 
 GErrorKind last_reported_kind() {
   return last_kind;
@@ -30,6 +41,10 @@ void report(const char* message, const char* source, int line) {
   last_kind = message == GException::outofmemory || std::string_view(message) == "Out of memory"
                   ? GErrorKind::OutOfMemory
                   : GErrorKind::Internal;
+  if (thread_callbacks) {
+    if (thread_callbacks->report) thread_callbacks->report(message, source ? source : "", line);
+    return;
+  }
   if (Reporter reporter = installed_reporter.load()) {
     reporter(message, source ? source : "", line);
     return;
@@ -43,6 +58,11 @@ void report(const GException& error) {
 }
 
 void report_progress(const char* text, int percent, void* window) {
+  if (thread_callbacks) {
+    if (thread_callbacks->progress)
+      thread_callbacks->progress(text ? text : "", std::clamp(percent, 0, 100), window);
+    return;
+  }
   if (ProgressFunction progress = installed_progress.load())
     progress(text ? text : "", std::clamp(percent, 0, 100), window);
 }

@@ -1,7 +1,11 @@
 // The two callbacks through which the compression library talks to its
 // user: the reporter receives error messages, the progress function the
-// state of a long conversion. Both are process-wide.
+// state of a long conversion. Both are process-wide, unless the calling
+// thread has callbacks of its own (ThreadCallbackScope): conversions that run
+// side by side each keep their reports apart that way.
 #pragma once
+
+#include <functional>
 
 class GException;
 
@@ -15,7 +19,27 @@ Reporter set_reporter(Reporter reporter);
 // Installs a progress function (or none) and returns the previous one.
 ProgressFunction set_progress_function(ProgressFunction progress);
 
-// Hands a message to the installed reporter; without one the message goes to
+// Callbacks of one thread, taking the place of the process-wide ones for the
+// reports and progress made on that thread while the scope lives. An empty
+// function drops what it would receive.
+struct ThreadCallbacks {
+  std::function<void(const char* message, const char* source, int line)> report;
+  std::function<void(const char* text, int percent, void* window)> progress;
+};
+
+class ThreadCallbackScope {
+public:
+  explicit ThreadCallbackScope(ThreadCallbacks callbacks);
+  ~ThreadCallbackScope();
+  ThreadCallbackScope(const ThreadCallbackScope&) = delete;
+  ThreadCallbackScope& operator=(const ThreadCallbackScope&) = delete;
+
+private:
+  ThreadCallbacks own;
+  ThreadCallbacks* previous;
+};
+
+// Hands a message to the thread's or the installed reporter; without one the message goes to
 // standard error (the library never ends the process).
 void report(const char* message, const char* source, int line);
 void report(const GException& error);
@@ -23,5 +47,5 @@ void report(const GException& error);
 // message, which has none).
 enum class GErrorKind : unsigned char;
 GErrorKind last_reported_kind();
-// Calls the installed progress function, if any; percent is clamped to 0..100.
+// Calls the thread's or the installed progress function, if any; percent is clamped to 0..100.
 void report_progress(const char* text, int percent, void* window);

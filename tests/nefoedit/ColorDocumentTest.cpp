@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 
 namespace {
@@ -426,3 +427,62 @@ TEST(PageRaise, SmallPrintKeepsItsShapeInTheMask) {
 }
 
 } // namespace
+
+// A page budget: the page is never larger, and no more than a few per cent
+// smaller; only the background pays for it (the mask is the unbudgeted
+// page's), and a larger budget gives a background closer to the picture.
+TEST(ColorDocument, ByteBudgetCutsOnlyTheBackground) {
+  TestPage page(400, 300);
+  for (int y = 0; y + 40 <= 300; y += 40)
+    for (int x = 0; x + 40 <= 400; x += 40) page.photo_detail(x, y);
+  for (int row = 0; row < 6; ++row) page.letters(20, 20 + 45 * row, 30, BLACK);
+  GP<DocumentImage> doc = separate(page, [](ColorMaskSettings&) {});
+  const GRect all(0, 0, 400, 300);
+  auto encode = [&](const std::function<void(DocumentSettings&)>& set) {
+    DocumentSettings s;
+    set(s);
+    auto out = std::make_shared<MemoryByteStream>();
+    encode_color(*doc, s, page.image.get(), *out);
+    return out;
+  };
+  auto unbudgeted = encode([](DocumentSettings& s) { s.background_quality = 100; });
+  GP<GBitmap> mask = decode(*unbudgeted)->get_bitmap(all, 1);
+  GP<GPixmap> truth = decode(*unbudgeted)->get_bg_pixmap(all, 1, 0);
+  auto background_error = [&](const NefoImage& im) {
+    GP<GPixmap> bg = im.get_bg_pixmap(all, 1, 0);
+    double sum = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) sum += std::abs((*bg)[y][x].g - (*truth)[y][x].g);
+    return sum / (400 * 300);
+  };
+
+  double previous_error = 1e9;
+  for (const double share : {0.35, 0.55, 0.8}) {
+    const long long budget = std::llround(share * unbudgeted->size());
+    SCOPED_TRACE("budget " + std::to_string(budget) + " of " + std::to_string(unbudgeted->size()));
+    auto out = encode([&](DocumentSettings& s) { s.target_bytes = budget; });
+    EXPECT_LE(out->size(), budget);
+    EXPECT_GE(out->size(), budget * 97 / 100);
+    GP<NefoImage> im = decode(*out);
+    GP<GBitmap> coded_mask = im->get_bitmap(all, 1);
+    EXPECT_EQ(pixel_count(*coded_mask), pixel_count(*mask));
+    const double error = background_error(*im);
+    EXPECT_LT(error, previous_error);
+    previous_error = error;
+  }
+  // The same budget as bits per pixel of the page.
+  auto bpp = encode([](DocumentSettings& s) { s.target_bpp = 0.5; });
+  EXPECT_LE(bpp->size(), 400 * 300 / 16);
+  EXPECT_GE(bpp->size(), 400 * 300 / 16 * 97 / 100);
+
+  EXPECT_THROW(
+      {
+        try {
+          encode([](DocumentSettings& s) { s.target_bytes = 200; });
+        } catch (const GException& e) {
+          EXPECT_STREQ(e.get_message(), "The size budget is too small for this page");
+          throw;
+        }
+      },
+      GException);
+}

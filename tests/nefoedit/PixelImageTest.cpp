@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,4 +155,34 @@ TEST(Callbacks, ReporterAndProgressAreInstalledAndReturned) {
   EXPECT_EQ(set_progress_function(nullptr), record_progress);
   report_progress("ignored", 5, nullptr); // nothing installed: no call
   EXPECT_EQ(last_percent, 100);
+}
+
+// A thread's own callbacks take its reports and progress while their scope
+// lives; other threads keep the installed ones, and nested scopes unwind.
+TEST(Callbacks, ThreadCallbacksKeepEachThreadsReportsApart) {
+  const Reporter old = set_reporter(record_report);
+  last_message.clear();
+  std::vector<std::string> outer, inner;
+  {
+    ThreadCallbackScope scope({[&](const char* m, const char*, int) { outer.push_back(m); },
+                               [&](const char* t, int p, void*) {
+                                 outer.push_back(std::string(t) + std::to_string(p));
+                               }});
+    report("first", "", 0);
+    report_progress("half", 250, nullptr);
+    std::thread([] { report("elsewhere", "other.cpp", 5); }).join();
+    EXPECT_EQ(last_message, "elsewhere|other.cpp|5");
+    {
+      ThreadCallbackScope nested(
+          {[&](const char* m, const char*, int) { inner.push_back(m); }, nullptr});
+      report("second", "", 0);
+      report_progress("dropped", 1, nullptr);
+    }
+    report("third", "", 0);
+  }
+  report("after", "a.cpp", 1);
+  EXPECT_EQ(outer, (std::vector<std::string>{"first", "half100", "third"}));
+  EXPECT_EQ(inner, std::vector<std::string>{"second"});
+  EXPECT_EQ(last_message, "after|a.cpp|1");
+  set_reporter(old);
 }

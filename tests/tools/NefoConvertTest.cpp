@@ -302,3 +302,61 @@ TEST_F(NefoConvert, MultiPageTiffGivesOnePagePerDirectory) {
   r = nefo("render '" + dir + "/mp.nefo' --page 8 --mode bw -o '" + dir + "/r.pgm'");
   EXPECT_EQ(r.status, 0) << r.err;
 }
+
+// Pages coded side by side: the bundle is the same byte for byte whatever
+// the number of threads, and a page that fails is the one named, with no
+// message from the pages after it.
+TEST_F(NefoConvert, PagesCodedSideBySideGiveTheSameFile) {
+  std::string args = "convert";
+  for (int i = 0; i < 5; ++i) {
+    const std::string name = "p" + std::to_string(i);
+    args += " '" +
+            (i % 2 ? write(name + ".ppm", textured_photo(120 + 8 * i, 90).pnm())
+                   : write(name + ".pgm", grey_page(90, 60 + 10 * i, i).pnm())) +
+            "'";
+  }
+  std::string first;
+  for (const char* jobs : {"1", "2", "5"}) {
+    const std::string out = dir + "/book" + jobs + ".nefo";
+    ToolRun r = nefo(args + " --jobs " + jobs + " -o '" + out + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string bytes = slurp(out);
+    if (first.empty()) first = bytes;
+    EXPECT_TRUE(bytes == first) << "--jobs " << jobs << " gave another file";
+  }
+  ToolRun info = nefo("info '" + dir + "/book1.nefo'");
+  EXPECT_NE(info.out.find("Page 5"), std::string::npos) << info.out;
+
+  const std::string truncated = write("t.pgm", "P5\n40 40\n255\nshort");
+  const std::string later = write("later.pgm", "P5\n40 40\n255\nshort too");
+  const std::string good = write("g.pgm", grey_page(90, 60, 7).pnm());
+  for (const char* jobs : {"1", "3"}) {
+    ToolRun r = nefo("convert '" + good + "' '" + good + "' '" + truncated + "' '" + good + "' '" +
+                     later + "' --jobs " + jobs + " -o '" + dir + "/bad.nefo'");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err.rfind("nefo: " + truncated + ": ", 0), 0u)
+        << "--jobs " << jobs << ": " << r.err;
+    EXPECT_EQ(r.err.find("later.pgm"), std::string::npos) << "--jobs " << jobs << ": " << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/bad.nefo"));
+  }
+  EXPECT_EQ(nefo(args + " --jobs 0 -o '" + dir + "/x.nefo'").status, 2);
+}
+
+// A colour page at a budget: the page never exceeds it, its background
+// taking what the text leaves.
+TEST_F(NefoConvert, ColourPageAtAByteBudget) {
+  const std::string in = write("page.ppm", textured_photo(384, 256).pnm());
+  ToolRun r =
+      nefo("convert '" + in + "' --type color --background-quality 100 -o '" + dir + "/full.nefo'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const long long full = static_cast<long long>(std::filesystem::file_size(dir + "/full.nefo"));
+  for (const long long budget : {full * 7 / 10, full * 9 / 10}) {
+    const std::string out = dir + "/c" + std::to_string(budget) + ".nefo";
+    r = nefo("convert '" + in + "' --type color --size " + std::to_string(budget) + " -o '" + out +
+             "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const long long size = static_cast<long long>(std::filesystem::file_size(out));
+    EXPECT_LE(size, budget);
+    EXPECT_GE(size, budget * 97 / 100);
+  }
+}

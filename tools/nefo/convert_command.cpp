@@ -3,6 +3,7 @@
 #include "commands.h"
 
 #include "BundlePages.h"
+#include "OrderedJobs.h"
 
 #include "core/GException.h"
 #include "core/GLimits.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -44,6 +46,9 @@ void convert_usage() {
               "                           carry none\n"
               "color, encoding:\n"
               "  --background-quality Q   20..100 (default 75)\n"
+              "  --size BYTES             the page not larger than BYTES, its background\n"
+              "                           coded as finely as fits (quality is ignored)\n"
+              "  --bpp B                  the same, as bits per pixel of the page\n"
               "  --text-color-dpi D       10..9999 (default 25): resolution of the text colours\n"
               "  --background-dpi D       20..9999 (default 100)\n"
               "  --no-thickening          leave one-pixel strokes of the mask as they are\n"
@@ -55,6 +60,9 @@ void convert_usage() {
               "  --quality Q    image quality 20..100 (default 75)\n"
               "  --size BYTES   the best file not larger than BYTES (quality is ignored)\n"
               "  --bpp B        the same, as bits per pixel of the image\n"
+              "pages:\n"
+              "  --jobs N       pages coded at the same time, 1..256 (default: one per\n"
+              "                 processor core); the file is the same for every N\n"
               "limits:\n"
               "  --max-pixels N largest image accepted, in pixels (default 134217728)\n\n"
               "Exit status: 0 written, 1 failure, 2 usage.\n");
@@ -74,6 +82,7 @@ struct Options {
   bool gamma_given = false;
   bool color_options = false; // any of the colour-only options given
   long long max_pixels = G_DEFAULT_PIXEL_BUDGET;
+  int jobs = 0; // threads; 0: one per core
 };
 
 // A gamma in tenths: "2.2", "1", "0.5"; 0.0..5.0.
@@ -159,6 +168,8 @@ std::string parse(int argc, char** argv, Options& o) {
     } else if (a == "--dpi") {
       if (!(v = value()) || !parse_int(v, o.dpi) || o.dpi < 20 || o.dpi > 9999)
         return "--dpi needs a number from 20 to 9999";
+    } else if (a == "--jobs") {
+      if (!int_in(value(), o.jobs, 1, 256)) return "--jobs needs a number from 1 to 256";
     } else if (a == "--max-pixels") {
       char* end = nullptr;
       if (!(v = value()) || (o.max_pixels = std::strtoll(v, &end, 10)) < 1 || *end)
@@ -173,8 +184,7 @@ std::string parse(int argc, char** argv, Options& o) {
   if (o.out.empty()) return "-o OUT is required";
   if (o.lossless && o.aggressive) return "--lossless and --aggressive exclude each other";
   if (o.size && o.bpp) return "--size and --bpp exclude each other";
-  if ((o.size || o.bpp) && (o.type == "bw" || o.type == "color"))
-    return "--size and --bpp are for --type photo";
+  if ((o.size || o.bpp) && o.type == "bw") return "--size and --bpp are for --type photo and color";
   if (o.type == "photo" && (o.lossless || o.aggressive))
     return "--lossless and --aggressive are for --type bw and color";
   if ((o.type == "photo" || o.type == "bw") && o.color_options)
@@ -183,24 +193,41 @@ std::string parse(int argc, char** argv, Options& o) {
   return "";
 }
 
-std::string current_input;
-int current_page = 0, page_total = 0;
-bool progress_shown = false;
+// The reports of one page, kept until the pages before it have had theirs
+// printed, so that messages come out in page order.
+struct PageJob {
+  std::string input; // the file, and the page when it has several
+  std::string path;
+  int page = 1;
+  int number = 1; // among all pages of the conversion
+  std::vector<std::string> messages;
+  GP<GCArray> document;
+};
 
-void print_report(const char* message, const char*, int) {
-  if (progress_shown) std::fputc('\n', stderr), progress_shown = false;
+std::string with_budget_hint(const char* message) {
   std::string text = message ? message : "";
   if (text.find("more than the budget of") != std::string::npos)
     text += " (--max-pixels N allows more)";
-  nefo_error(current_input, text.c_str());
+  return text;
 }
 
-void print_progress(const char* text, int percent, void*) {
-  std::fprintf(stderr, "\r[%d/%d] %-40s %3d%%", current_page, page_total, text ? text : "",
-               percent);
-  std::fflush(stderr);
-  progress_shown = true;
-}
+// Progress lines of pages coded side by side share one line of stderr.
+struct ProgressLine {
+  std::mutex lock;
+  int total = 0;
+  bool shown = false;
+
+  void show(int page, const char* text, int percent) {
+    std::lock_guard<std::mutex> hold(lock);
+    std::fprintf(stderr, "\r[%d/%d] %-40s %3d%%", page, total, text ? text : "", percent);
+    std::fflush(stderr);
+    shown = true;
+  }
+  void end() {
+    std::lock_guard<std::mutex> hold(lock);
+    if (shown) std::fputc('\n', stderr), shown = false;
+  }
+};
 
 // The document type of one page: the one asked for, or the one the image
 // suggests.
@@ -215,9 +242,31 @@ bool page_type(const Options& o, const ConversionSettings& settings, const std::
     type = choose_document_type(*image, settings.color_mask);
     return true;
   } catch (const GException& e) {
-    print_report(e.get_message(), nullptr, 0);
+    report(e);
     return false;
   }
+}
+
+// Converts one page into job.document; what the library reports on this
+// thread goes into job.messages.
+bool convert_page(const Options& o, const ConversionSettings& shared, PageJob& job,
+                  ProgressLine* progress) {
+  ThreadCallbacks callbacks;
+  callbacks.report = [&job](const char* message, const char*, int) {
+    job.messages.push_back(with_budget_hint(message));
+  };
+  if (progress)
+    callbacks.progress = [&job, progress](const char* text, int percent, void*) {
+      progress->show(job.number, text, percent);
+    };
+  ThreadCallbackScope scope(std::move(callbacks));
+  ConversionSettings settings = shared; // the driver notes its window in them
+  DocumentType type;
+  if (!page_type(o, settings, job.path, job.page, type)) return false;
+  MemoryByteStream out;
+  if (!convert_file(job.path.c_str(), out, type, settings, job.page)) return false;
+  job.document = out.get_data();
+  return true;
 }
 
 } // namespace
@@ -245,6 +294,8 @@ int convert_command(int argc, char** argv) {
   settings.photo.quality = o.quality;
   settings.photo.target_bytes = o.size;
   settings.photo.target_bpp = o.bpp;
+  settings.document.target_bytes = o.size;
+  settings.document.target_bpp = o.bpp;
   if (o.gamma_given) settings.photo.target_gamma = o.document.gamma;
   if (o.dpi) {
     settings.bw_dpi = o.dpi;
@@ -253,52 +304,56 @@ int convert_command(int argc, char** argv) {
   }
 
   g_set_pixel_budget(o.max_pixels);
-  Reporter old_reporter = set_reporter(print_report);
-  ProgressFunction old_progress = set_progress_function(isatty(2) ? print_progress : nullptr);
-  struct Restore {
-    Reporter r;
-    ProgressFunction p;
-    ~Restore() {
-      set_reporter(r);
-      set_progress_function(p);
-    }
-  } restore{old_reporter, old_progress};
 
   // Page count of every input first, so the progress shows the total.
-  std::vector<int> counts;
+  std::vector<PageJob> jobs;
   for (const std::string& image : o.images) {
-    current_input = image;
+    int count = 0;
     try {
-      counts.push_back(count_input_pages(image.c_str()));
+      count = count_input_pages(image.c_str());
     } catch (const GException& e) {
-      print_report(e.get_message(), nullptr, 0);
+      nefo_error(image, with_budget_hint(e.get_message()).c_str());
       return 1;
     }
-    page_total += counts.back();
+    for (int p = 1; p <= count; ++p) {
+      PageJob job;
+      job.path = image;
+      job.input = count > 1 ? image + ", page " + std::to_string(p) : image;
+      job.page = p;
+      job.number = static_cast<int>(jobs.size()) + 1;
+      jobs.push_back(std::move(job));
+    }
+  }
+
+  // Pages are coded independently, each on whichever thread is free; the
+  // bundle takes them in their order, so the file is the same whatever the
+  // number of threads.
+  ProgressLine progress;
+  progress.total = static_cast<int>(jobs.size());
+  ProgressLine* shown = isatty(2) ? &progress : nullptr;
+  const int failed =
+      run_ordered_jobs(static_cast<int>(jobs.size()), o.jobs ? o.jobs : available_cores(),
+                       [&](int i) { return convert_page(o, settings, jobs[i], shown); });
+  progress.end();
+  const size_t reported = failed < 0 ? jobs.size() : static_cast<size_t>(failed) + 1;
+  for (size_t i = 0; i < reported; ++i)
+    for (const std::string& message : jobs[i].messages) nefo_error(jobs[i].input, message.c_str());
+  if (failed >= 0) {
+    if (jobs[failed].messages.empty()) nefo_error(jobs[failed].input, "Unable to convert the page");
+    return 1;
   }
 
   std::vector<BundleEntry> pages;
-  for (size_t i = 0; i < o.images.size(); ++i) {
-    current_input = o.images[i];
-    for (int p = 1; p <= counts[i]; ++p) {
-      ++current_page;
-      DocumentType type;
-      if (!page_type(o, settings, o.images[i], p, type)) return 1;
-      MemoryByteStream out;
-      if (!convert_file(o.images[i].c_str(), out, type, settings, p)) return 1;
-      char name[32];
-      std::snprintf(name, sizeof name, "p%04d.nefo", current_page);
-      pages.push_back({name, out.get_data(), true});
-    }
+  for (const PageJob& job : jobs) {
+    char name[32];
+    std::snprintf(name, sizeof name, "p%04d.nefo", job.number);
+    pages.push_back({name, job.document, true});
   }
-  if (progress_shown) std::fputc('\n', stderr), progress_shown = false;
-
-  current_input = o.out;
   try {
     GP<GCArray> result = pages.size() == 1 ? pages[0].data : make_bundle(pages);
     write_file_atomically(o.out.c_str(), result->data(), result->size());
   } catch (const GException& e) {
-    print_report(e.get_message(), nullptr, 0);
+    nefo_error(o.out, with_budget_hint(e.get_message()).c_str());
     return 1;
   }
   return 0;
