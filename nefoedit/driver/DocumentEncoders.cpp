@@ -1,7 +1,9 @@
 #include "driver/DocumentEncoders.h"
 
+#include "codec/IWPixmap.h"
 #include "core/GException.h"
 #include "image/GBitmap.h"
+#include "image/GPixmap.h"
 #include "io/IFFByteStream.h"
 #include "io/MemoryByteStream.h"
 #include "iw44/IW44Encoder.h"
@@ -155,6 +157,70 @@ void write_photo_page(ByteStream& out, const PixelImage& image, float gamma,
 
 } // namespace
 
+namespace {
+
+// The page of a photo within `budget` bytes, coded with `iw` as finely as
+// fits (empty when not even a first slice fits). The payloads get what the
+// page structure leaves of the budget; the structure's share is measured
+// and the payloads coded again if the first guess was short.
+struct BudgetPage {
+  GP<GCArray> bytes;
+  std::vector<IW44Encoder::Chunk> chunks;
+};
+
+BudgetPage fit_photo(const PixelImage& image, float gamma, IW44EncoderSettings iw,
+                     long long budget) {
+  long long structure = 80;
+  for (int attempt = 0; attempt < 4 && budget - structure > 0; ++attempt) {
+    iw.target_bytes = static_cast<int>(budget - structure);
+    std::vector<IW44Encoder::Chunk> chunks = IW44Encoder::encode(image, nullptr, iw);
+    MemoryByteStream page;
+    write_photo_page(page, image, gamma, chunks);
+    if (page.size() <= budget) return {page.get_data(), std::move(chunks)};
+    structure += page.size() - budget;
+  }
+  return {};
+}
+
+// Squared error of the picture the payloads decode to, over the three
+// colour channels of every pixel.
+double decoded_error(const PixelImage& image, const std::vector<IW44Encoder::Chunk>& chunks) {
+  GP<IWPixmap> decoded = new IWPixmap;
+  for (const IW44Encoder::Chunk& c : chunks) {
+    MemoryByteStream in(c.data(), static_cast<int>(c.size()));
+    decoded->decode_chunk(in);
+  }
+  GP<GPixmap> pixels = decoded->get_pixmap();
+  const int w = image.width(), h = image.height();
+  double error = 0;
+  uint8_t rgb[3];
+  for (int y = 0; y < h; ++y) {
+    const GPixel* row = (*pixels)[h - 1 - y]; // decoded rows count from the bottom
+    for (int x = 0; x < w; ++x) {
+      image.get_rgb(x, y, rgb);
+      const int dr = rgb[0] - row[x].r, dg = rgb[1] - row[x].g, db = rgb[2] - row[x].b;
+      error += dr * dr + dg * dg + db * db;
+    }
+  }
+  return error;
+}
+
+// The ways of coding a photo's colour that a budget chooses among: half
+// resolution chrominance after 10 slices of luminance, or full resolution
+// after 15. At equal size the second usually renders closer (the half
+// resolution reconstruction blurs colour edges), but not on every picture.
+std::vector<IW44EncoderSettings> budget_plans(const PixelImage& image, int color_flags) {
+  std::vector<IW44EncoderSettings> plans = {IW44EncoderSettings::for_photo(100, color_flags)};
+  if (color_flags == PhotoSettings::DEFAULT_COLOR && !image.is_grey()) {
+    IW44EncoderSettings full = IW44EncoderSettings::for_photo(100, PhotoSettings::FULL_COLOR);
+    full.chroma_delay = 15;
+    plans.push_back(full);
+  }
+  return plans;
+}
+
+} // namespace
+
 void encode_photo(const PixelImage& image, const PhotoSettings& settings, ByteStream& out) {
   if (settings.quality < 20 || settings.quality > 100) G_THROW("Image quality must be 20 to 100");
   const int cf = settings.color_flags;
@@ -172,24 +238,19 @@ void encode_photo(const PixelImage& image, const PhotoSettings& settings, ByteSt
     report_progress("Done", 100, settings.window);
     return;
   }
-  // A budget: the payloads get what the page structure leaves of it; the
-  // structure's share is measured and the payloads coded again if the
-  // first guess was short.
-  IW44EncoderSettings iw = IW44EncoderSettings::for_photo(100, cf);
+  // A budget: of the colour plans, the one whose page decodes closest to the
+  // picture.
   budget = std::min(budget, 1LL << 30);
-  long long structure = 80;
-  for (int attempt = 0; attempt < 4 && budget - structure > 0; ++attempt) {
-    iw.target_bytes = static_cast<int>(budget - structure);
-    MemoryByteStream page;
-    write_photo_page(page, image, settings.target_gamma, IW44Encoder::encode(image, nullptr, iw));
-    if (page.size() <= budget) {
-      GP<GCArray> bytes = page.get_data();
-      if (out.writall(bytes->data(), bytes->size()) != bytes->size())
-        G_THROW("Unable to write the photo");
-      report_progress("Done", 100, settings.window);
-      return;
-    }
-    structure += page.size() - budget;
+  const std::vector<IW44EncoderSettings> plans = budget_plans(image, cf);
+  GP<GCArray> best;
+  double best_error = 0;
+  for (const IW44EncoderSettings& plan : plans) {
+    BudgetPage page = fit_photo(image, settings.target_gamma, plan, budget);
+    if (!page.bytes) continue;
+    const double error = plans.size() > 1 ? decoded_error(image, page.chunks) : 0;
+    if (!best || error < best_error) best = page.bytes, best_error = error;
   }
-  G_THROW("The size budget is too small for this image");
+  if (!best) G_THROW("The size budget is too small for this image");
+  if (out.writall(best->data(), best->size()) != best->size()) G_THROW("Unable to write the photo");
+  report_progress("Done", 100, settings.window);
 }

@@ -33,7 +33,10 @@ void encode_black_and_white(const DocumentImage& page, const DocumentSettings& s
                             ByteStream& out);
 
 // Writes a photo page: INFO (size, the image's resolution, target gamma)
-// followed by the BG44 chunks of the picture.
+// followed by the BG44 chunks of the picture. With a byte budget the page is
+// the largest that fits; for the default colour setting, coded in whichever
+// way of coding colour (half or full resolution chrominance) decodes closer
+// to the picture at that size.
 void encode_photo(const PixelImage& image, const PhotoSettings& settings, ByteStream& out);
 
 // The nine bytes of an INFO chunk as our decoder reads them.

@@ -285,6 +285,53 @@ TEST(ConversionDriver, PhotoDecodesWithinAFewLevels) {
   EXPECT_EQ(q.chunks[0].second[6] | (q.chunks[0].second[7] << 8), 150);
 }
 
+// At a byte budget the colour is coded in whichever way decodes closer to
+// the picture: never farther than half resolution chrominance alone, and
+// closer on a picture with sharp colour edges at some budget.
+TEST(ConversionDriver, PhotoAtABudgetCodesColourTheCloserWay) {
+  const int w = 160, h = 120;
+  GP<GPixmap> picture = iw44_test::make_picture(w, h, 3);
+  GP<PixelImage> image = PixelImage::create(w, h, false);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const GPixel px = (*picture)[h - 1 - y][x];
+      uint8_t* p = image->row(y) + 3 * x;
+      p[0] = px.r, p[1] = px.g, p[2] = px.b;
+    }
+  auto decoded_error = [&](int color_flags, long long budget) {
+    PhotoSettings s;
+    s.color_flags = color_flags;
+    s.target_bytes = budget;
+    MemoryByteStream out;
+    encode_photo(*image, s, out);
+    EXPECT_LE(out.size(), budget);
+    Parsed page = parse(out);
+    GP<IWPixmap> coded = new IWPixmap;
+    for (const auto& chunk : page.chunks)
+      if (chunk.first == "BG44") {
+        MemoryByteStream in(chunk.second.data(), static_cast<int>(chunk.second.size()));
+        coded->decode_chunk(in);
+      }
+    GP<GPixmap> pm = coded->get_pixmap();
+    double error = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const GPixel a = (*picture)[y][x], b = (*pm)[y][x];
+        error += (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+      }
+    return error;
+  };
+  int closer = 0;
+  for (const long long budget : {1500LL, 4000LL, 9000LL}) {
+    SCOPED_TRACE("budget " + std::to_string(budget));
+    const double chosen = decoded_error(PhotoSettings::DEFAULT_COLOR, budget);
+    const double half = decoded_error(PhotoSettings::HALF_COLOR, budget);
+    EXPECT_LE(chosen, half);
+    closer += chosen < half;
+  }
+  EXPECT_GT(closer, 0) << "the full resolution chrominance was never taken";
+}
+
 TEST(ConversionDriver, ClipboardBitmapHeaderArithmetic) {
   struct Case {
     const char* what;
