@@ -3,6 +3,7 @@
 // so that a caller can write them out without a pixmap of the whole.
 #pragma once
 
+#include "codec/IWColorRow.h"
 #include "codec/IWMap.h"
 #include "image/GPixmap.h"
 #include "image/GRect.h"
@@ -32,14 +33,13 @@ public:
   void pixel_row(int y, GPixel* out) const;
 
 private:
-  template <int R, int G, int B> void convert(int y, unsigned char* out) const;
+  void convert(int y, unsigned char* out, iw_color_row::Order order) const;
 
   GRect rect;
   bool color = false;
-  // Chrominance reconstructed at half resolution, each sample covering
-  // 2 x 2 pixels; `chroma_x`, `chroma_y` are rect's corner in its samples.
+  // Chrominance reconstructed at half resolution (only for the whole
+  // image, so that sample (x / 2, y / 2) covers pixel (x, y)).
   bool half_chroma = false;
-  int chroma_x = 0, chroma_y = 0;
   const short* luma = nullptr;
   const short* cb = nullptr;
   const short* cr = nullptr;
