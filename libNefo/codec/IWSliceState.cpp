@@ -63,18 +63,24 @@ int IWSliceState::next_slice() {
 }
 
 int IWSliceState::classify_buckets(const IWBlock& block, int first, int count) {
+  // A band lies within one group of buckets: when the block has none of
+  // that group yet (most blocks in the fine bands of early slices), all its
+  // buckets are pending.
+  short* const* group = block.groups[first >> 4];
+  if (!group) {
+    std::memset(bucket_flags, PENDING, sizeof bucket_flags); // count <= 16
+    return PENDING;
+  }
   int block_flags = 0;
   for (int j = 0; j < count; j++) {
-    const short* bucket = block.bucket(first + j);
+    const short* bucket = group[(first + j) & 15];
     int bflags = 0;
     if (bucket) {
       unsigned char* cf = coefficient_flags + 16 * j;
       for (int i = 0; i < 16; i++) {
-        int f;
-        if (cf[i] & INACTIVE)
-          f = INACTIVE;
-        else
-          f = bucket[i] ? ACTIVE : PENDING;
+        // Branch-free so that the loop vectorises.
+        const int inactive = cf[i] & INACTIVE;
+        const int f = inactive ? INACTIVE : (bucket[i] ? ACTIVE : PENDING);
         cf[i] = static_cast<unsigned char>(f);
         bflags |= f;
       }
