@@ -1,5 +1,6 @@
 #include "codec/IWCoeff.h"
 
+#include "codec/VectorClones.h"
 #include "core/GException.h"
 
 #include <algorithm>
@@ -91,64 +92,59 @@ template <int S> void lift_in_place(short* p, int n, int s) {
 }
 
 // The lift of a row of adjacent samples, on its even and odd samples split
-// into two arrays with two zeros on each side: each step then reads one
-// array and writes the other, in loops that vectorise.
-class SplitRow {
-public:
-  void lift(short* row, int n) {
-    const int ne = (n + 1) / 2, no = n / 2;
-    even.assign(static_cast<size_t>(ne) + 2 * PAD2, 0);
-    odd.assign(static_cast<size_t>(no) + 2 * PAD2, 0);
-    short* e = even.data() + PAD2;
-    short* o = odd.data() + PAD2;
-    for (int j = 0; j < no; j++) {
-      e[j] = row[2 * j];
-      o[j] = row[2 * j + 1];
-    }
-    if (ne > no) e[no] = row[2 * no];
-    // x[2j] -= (9 (x[2j-1] + x[2j+1]) - (x[2j-3] + x[2j+3]) + 16) >> 5
-    for (int j = 0; j < ne; j++)
-      e[j] = static_cast<short>(e[j] - ((9 * (o[j - 1] + o[j]) - (o[j - 2] + o[j + 1]) + 16) >> 5));
-    if (n >= 2) {
-      // x[1], then x[2j+1] for 2j+4 < n, then the last one or two.
-      if (2 < n)
-        o[0] = static_cast<short>(o[0] + ((e[0] + e[1] + 1) >> 1));
-      else
-        o[0] = static_cast<short>(o[0] + e[0]);
-      int j = 1;
-      const int full = n >= 4 ? (n - 4 + 1) / 2 : 0; // j < full: 2j + 4 < n
-      for (; j < full; j++)
-        o[j] =
-            static_cast<short>(o[j] + ((9 * (e[j] + e[j + 1]) - (e[j - 1] + e[j + 2]) + 8) >> 4));
-      j = std::max(j, 1);
-      const int k = 2 * j + 1;
-      if (k + 1 < n) {
-        o[j] = static_cast<short>(o[j] + ((e[j] + e[j + 1] + 1) >> 1));
-        if (k + 2 < n) o[j + 1] = static_cast<short>(o[j + 1] + e[j + 1]);
-      }
-    }
-    for (int j = 0; j < no; j++) {
-      row[2 * j] = e[j];
-      row[2 * j + 1] = o[j];
-    }
-    if (ne > no) row[2 * no] = e[no];
+// into two arrays with two zeros on each side (`even` and `odd` hold n / 2 +
+// 5 samples): each step then reads one array and writes the other, in loops
+// that vectorise.
+VECTOR_CLONES void lift_split_row(short* row, int n, short* even, short* odd) {
+  constexpr int PAD2 = 2;
+  const int ne = (n + 1) / 2, no = n / 2;
+  std::fill_n(even, ne + 2 * PAD2, short(0));
+  std::fill_n(odd, no + 2 * PAD2, short(0));
+  short* e = even + PAD2;
+  short* o = odd + PAD2;
+  for (int j = 0; j < no; j++) {
+    e[j] = row[2 * j];
+    o[j] = row[2 * j + 1];
   }
-
-private:
-  static constexpr int PAD2 = 2;
-  std::vector<short> even, odd;
-};
+  if (ne > no) e[no] = row[2 * no];
+  // x[2j] -= (9 (x[2j-1] + x[2j+1]) - (x[2j-3] + x[2j+3]) + 16) >> 5
+  for (int j = 0; j < ne; j++)
+    e[j] = static_cast<short>(e[j] - ((9 * (o[j - 1] + o[j]) - (o[j - 2] + o[j + 1]) + 16) >> 5));
+  if (n >= 2) {
+    // x[1], then x[2j+1] for 2j+4 < n, then the last one or two.
+    if (2 < n)
+      o[0] = static_cast<short>(o[0] + ((e[0] + e[1] + 1) >> 1));
+    else
+      o[0] = static_cast<short>(o[0] + e[0]);
+    int j = 1;
+    const int full = n >= 4 ? (n - 4 + 1) / 2 : 0; // j < full: 2j + 4 < n
+    for (; j < full; j++)
+      o[j] = static_cast<short>(o[j] + ((9 * (e[j] + e[j + 1]) - (e[j - 1] + e[j + 2]) + 8) >> 4));
+    j = std::max(j, 1);
+    const int k = 2 * j + 1;
+    if (k + 1 < n) {
+      o[j] = static_cast<short>(o[j] + ((e[j] + e[j + 1] + 1) >> 1));
+      if (k + 2 < n) o[j + 1] = static_cast<short>(o[j + 1] + e[j + 1]);
+    }
+  }
+  for (int j = 0; j < no; j++) {
+    row[2 * j] = e[j];
+    row[2 * j + 1] = o[j];
+  }
+  if (ne > no) row[2 * no] = e[no];
+}
 
 } // namespace
 
 void IWCoeff::lift_rows(short* p, int w, int h, int rowsize, int s) {
   const int n = count_samples(w, s);
   if (n <= 0) return;
-  SplitRow split;
+  std::vector<short> split;
+  if (s == 1) split.resize(2 * (static_cast<size_t>(n) / 2 + 5));
   for (int y = 0; y < h; y += s) {
     short* row = p + static_cast<long>(y) * rowsize;
     if (s == 1)
-      split.lift(row, n);
+      lift_split_row(row, n, split.data(), split.data() + split.size() / 2);
     else
       lift_in_place<0>(row, n, s);
   }
@@ -159,32 +155,38 @@ namespace {
 // dst[x] += or -= (taps) for x = 0, s, 2s, ... < w; rows that do not exist
 // are passed as `zero`.
 template <int S>
-void even_step(short* dst, const short* a, const short* b, const short* c, const short* d, int w,
-               int s) {
+[[gnu::always_inline]] inline void even_step(short* dst, const short* a, const short* b,
+                                             const short* c, const short* d, int w, int s) {
   const int step = S ? S : s;
   for (int x = 0; x < w; x += step)
     dst[x] = static_cast<short>(dst[x] - ((9 * (a[x] + b[x]) - (c[x] + d[x]) + 16) >> 5));
 }
 
 template <int S>
-void odd_step4(short* dst, const short* a, const short* b, const short* c, const short* d, int w,
-               int s) {
+[[gnu::always_inline]] inline void odd_step4(short* dst, const short* a, const short* b,
+                                             const short* c, const short* d, int w, int s) {
   const int step = S ? S : s;
   for (int x = 0; x < w; x += step)
     dst[x] = static_cast<short>(dst[x] + ((9 * (a[x] + b[x]) - (c[x] + d[x]) + 8) >> 4));
 }
 
-template <int S> void odd_step2(short* dst, const short* a, const short* b, int w, int s) {
+template <int S>
+[[gnu::always_inline]] inline void odd_step2(short* dst, const short* a, const short* b, int w,
+                                             int s) {
   const int step = S ? S : s;
   for (int x = 0; x < w; x += step) dst[x] = static_cast<short>(dst[x] + ((a[x] + b[x] + 1) >> 1));
 }
 
-template <int S> void odd_step1(short* dst, const short* a, int w, int s) {
+template <int S>
+[[gnu::always_inline]] inline void odd_step1(short* dst, const short* a, int w, int s) {
   const int step = S ? S : s;
   for (int x = 0; x < w; x += step) dst[x] = static_cast<short>(dst[x] + a[x]);
 }
 
-template <int S> void lift_columns_impl(short* p, int w, int h, int rowsize, int s) {
+// Inlined whole into its callers, so that each instruction set's copy of
+// lift_adjacent_columns has its own loops.
+template <int S>
+[[gnu::always_inline]] inline void lift_columns_impl(short* p, int w, int h, int rowsize, int s) {
   const int n = count_samples(h, s);
   if (n <= 0 || w <= 0) return;
   std::vector<short> zeros(static_cast<size_t>(w), 0);
@@ -207,11 +209,15 @@ template <int S> void lift_columns_impl(short* p, int w, int h, int rowsize, int
   }
 }
 
+VECTOR_CLONES void lift_adjacent_columns(short* p, int w, int h, int rowsize) {
+  lift_columns_impl<1>(p, w, h, rowsize, 1);
+}
+
 } // namespace
 
 void IWCoeff::lift_columns(short* p, int w, int h, int rowsize, int s) {
   if (s == 1)
-    lift_columns_impl<1>(p, w, h, rowsize, 1);
+    lift_adjacent_columns(p, w, h, rowsize);
   else
     lift_columns_impl<0>(p, w, h, rowsize, s);
 }
