@@ -98,10 +98,11 @@ template <int S> void lift_in_place(short* p, int n, int s) {
 VECTOR_CLONES void lift_split_row(short* row, int n, short* even, short* odd) {
   constexpr int PAD2 = 2;
   const int ne = (n + 1) / 2, no = n / 2;
-  std::fill_n(even, ne + 2 * PAD2, short(0));
-  std::fill_n(odd, no + 2 * PAD2, short(0));
   short* e = even + PAD2;
   short* o = odd + PAD2;
+  // Only the pads need zeros: the samples overwrite the rest.
+  e[-2] = e[-1] = e[ne] = e[ne + 1] = 0;
+  o[-2] = o[-1] = o[no] = o[no + 1] = 0;
   for (int j = 0; j < no; j++) {
     e[j] = row[2 * j];
     o[j] = row[2 * j + 1];
@@ -222,10 +223,51 @@ void IWCoeff::lift_columns(short* p, int w, int h, int rowsize, int s) {
     lift_columns_impl<0>(p, w, h, rowsize, s);
 }
 
+namespace {
+
+// Copies the samples at multiples of s of the area at p into the cw x ch
+// array at lattice, or back. S is s when known at compile time (2, the
+// largest lattice), else 0.
+template <int S>
+[[gnu::always_inline]] inline void copy_lattice(short* p, int rowsize, int s, short* lattice,
+                                                int cw, int ch, bool gather) {
+  const long step = S ? S : s;
+  for (int y = 0; y < ch; y++) {
+    short* row = p + static_cast<long>(y) * step * rowsize;
+    short* compact = lattice + static_cast<long>(y) * cw;
+    if (gather)
+      for (int x = 0; x < cw; x++) compact[x] = row[x * step];
+    else
+      for (int x = 0; x < cw; x++) row[x * step] = compact[x];
+  }
+}
+
+VECTOR_CLONES void copy_lattice(short* p, int rowsize, int s, short* lattice, int cw, int ch,
+                                bool gather) {
+  if (s == 2)
+    copy_lattice<2>(p, rowsize, 2, lattice, cw, ch, gather);
+  else
+    copy_lattice<0>(p, rowsize, s, lattice, cw, ch, gather);
+}
+
+} // namespace
+
 void IWCoeff::backward(short* p, int w, int h, int rowsize, int begin, int end) {
   if (end < 1) end = 1;
+  // A pass at scale s reads and writes only the samples at multiples of s:
+  // on a copy of them side by side it runs the vectorised code of scale 1.
+  std::vector<short> lattice;
   for (int s = begin / 2; s >= end; s /= 2) {
-    lift_columns(p, w, h, rowsize, s);
-    lift_rows(p, w, h, rowsize, s);
+    const int cw = count_samples(w, s), ch = count_samples(h, s);
+    if (s == 1 || cw <= 0 || ch <= 0) {
+      lift_columns(p, w, h, rowsize, s);
+      lift_rows(p, w, h, rowsize, s);
+      continue;
+    }
+    lattice.resize(static_cast<size_t>(cw) * ch);
+    copy_lattice(p, rowsize, s, lattice.data(), cw, ch, true);
+    lift_columns(lattice.data(), cw, ch, cw, 1);
+    lift_rows(lattice.data(), cw, ch, cw, 1);
+    copy_lattice(p, rowsize, s, lattice.data(), cw, ch, false);
   }
 }

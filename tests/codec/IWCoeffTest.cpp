@@ -84,4 +84,28 @@ TEST(IWCoeff, TwoDimensionalPassesMatchTheOneDimensionalFilter) {
       }
 }
 
+// The full reconstruction (scales begin / 2 down to end, each on its own
+// lattice) equals the column and row passes taken scale by scale in place,
+// samples beyond the area untouched; values span the whole 16-bit range so
+// that the truncations of every step show.
+TEST(IWCoeff, BackwardEqualsThePassesScaleByScale) {
+  std::mt19937 rng(5);
+  const struct {
+    int w, h, begin, end;
+  } cases[] = {{64, 64, 32, 1}, {37, 21, 32, 1}, {100, 3, 16, 2},  {5, 70, 8, 1},
+               {1, 1, 32, 1},   {33, 47, 32, 4}, {250, 130, 32, 1}};
+  for (const auto& c : cases) {
+    const int stride = c.w + 5;
+    std::vector<short> data(static_cast<size_t>(stride) * (c.h + 1));
+    for (short& v : data) v = static_cast<short>(static_cast<int>(rng() % 65536) - 32768);
+    std::vector<short> expected = data, got = data;
+    for (int s = c.begin / 2; s >= c.end; s /= 2) {
+      IWCoeff::lift_columns(expected.data(), c.w, c.h, stride, s);
+      IWCoeff::lift_rows(expected.data(), c.w, c.h, stride, s);
+    }
+    IWCoeff::backward(got.data(), c.w, c.h, stride, c.begin, c.end);
+    EXPECT_EQ(got, expected) << c.w << "x" << c.h << " scales " << c.begin << ".." << c.end;
+  }
+}
+
 } // namespace
