@@ -87,41 +87,81 @@ void write_image(const std::string& path, const RasterImage& image) {
 }
 
 namespace {
+
+// Rows are gathered into writes of about this size: the C library sends a
+// row larger than the free space of its buffer straight to the system in
+// 4 KB blocks, one call each, whatever buffer size it was given.
 constexpr size_t ROWS_BUFFER = size_t(256) << 10;
+
+// An output file written by rows of `row_bytes` filled in place.
+class RowFile {
+public:
+  RowFile(const std::string& path, size_t row_bytes)
+      : path(path), f(std::fopen(path.c_str(), "wb")), row_bytes(row_bytes),
+        rows_per_write(std::max<size_t>(1, ROWS_BUFFER / std::max<size_t>(1, row_bytes))) {
+    if (!f) fail();
+    pending.resize(rows_per_write * row_bytes);
+  }
+  ~RowFile() {
+    if (f) std::fclose(f);
+  }
+  RowFile(const RowFile&) = delete;
+  RowFile& operator=(const RowFile&) = delete;
+
+  void header(const std::string& text) {
+    if (std::fputs(text.c_str(), f) < 0) fail();
+  }
+  // Space for the next row.
+  unsigned char* next_row() {
+    if (rows == rows_per_write) flush();
+    return pending.data() + row_bytes * rows++;
+  }
+  void close() {
+    flush();
+    const bool ok = std::fclose(f) == 0;
+    f = nullptr;
+    if (!ok) fail();
+  }
+
+private:
+  void flush() {
+    const size_t bytes = row_bytes * rows;
+    rows = 0;
+    if (bytes && std::fwrite(pending.data(), 1, bytes, f) != bytes) fail();
+  }
+  [[noreturn]] void fail() const {
+    throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
+  }
+
+  std::string path;
+  std::FILE* f;
+  size_t row_bytes, rows_per_write, rows = 0;
+  std::vector<unsigned char> pending;
+};
+
 } // namespace
 
 void write_pnm_rows(const std::string& path, int width, int height, int channels, int maxval,
                     const std::function<void(int, unsigned char*)>& fill_row) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
-  // Rows go out in a few large writes rather than one or two per row.
-  std::setvbuf(f, nullptr, _IOFBF, ROWS_BUFFER);
-  bool ok = std::fprintf(f, "P%d\n%d %d\n%d\n", channels == 3 ? 6 : 5, width, height, maxval) > 0;
-  std::vector<unsigned char> row(static_cast<size_t>(width) * channels);
-  for (int y = 0; ok && y < height; ++y) {
-    fill_row(y, row.data());
-    ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
-  }
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
+  RowFile file(path, static_cast<size_t>(width) * channels);
+  file.header("P" + std::to_string(channels == 3 ? 6 : 5) + "\n" + std::to_string(width) + " " +
+              std::to_string(height) + "\n" + std::to_string(maxval) + "\n");
+  for (int y = 0; y < height; ++y) fill_row(y, file.next_row());
+  file.close();
 }
 
 void write_pbm_rows(const std::string& path, int width, int height,
                     const std::function<void(int, unsigned char*)>& fill_row) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
-  // Rows go out in a few large writes rather than one or two per row.
-  std::setvbuf(f, nullptr, _IOFBF, ROWS_BUFFER);
-  bool ok = std::fprintf(f, "P4\n%d %d\n", width, height) > 0;
+  const size_t packed_bytes = (static_cast<size_t>(width) + 7) / 8;
+  RowFile file(path, packed_bytes);
+  file.header("P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n");
   std::vector<unsigned char> gray(static_cast<size_t>(width));
-  std::vector<unsigned char> packed((static_cast<size_t>(width) + 7) / 8);
-  for (int y = 0; ok && y < height; ++y) {
+  for (int y = 0; y < height; ++y) {
     fill_row(y, gray.data());
-    std::fill(packed.begin(), packed.end(), 0);
+    unsigned char* packed = file.next_row();
+    std::fill_n(packed, packed_bytes, 0);
     for (int x = 0; x < width; ++x)
       if (gray[x] < 128) packed[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));
-    ok = std::fwrite(packed.data(), 1, packed.size(), f) == packed.size();
   }
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw std::runtime_error("cannot write '" + path + "': " + std::strerror(errno));
+  file.close();
 }
