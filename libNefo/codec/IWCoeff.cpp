@@ -255,8 +255,10 @@ VECTOR_CLONES void copy_lattice(short* p, int rowsize, int s, short* lattice, in
 void IWCoeff::backward(short* p, int w, int h, int rowsize, int begin, int end) {
   if (end < 1) end = 1;
   // A pass at scale s reads and writes only the samples at multiples of s:
-  // on a copy of them side by side it runs the vectorised code of scale 1.
-  std::vector<short> lattice;
+  // copied side by side (a strip of columns, or a row, at a time, so that
+  // little memory is needed) they go through the vectorised code of scale 1.
+  constexpr int STRIP = 32;
+  std::vector<short> strip, row, split;
   for (int s = begin / 2; s >= end; s /= 2) {
     const int cw = count_samples(w, s), ch = count_samples(h, s);
     if (s == 1 || cw <= 0 || ch <= 0) {
@@ -264,10 +266,21 @@ void IWCoeff::backward(short* p, int w, int h, int rowsize, int begin, int end) 
       lift_rows(p, w, h, rowsize, s);
       continue;
     }
-    lattice.resize(static_cast<size_t>(cw) * ch);
-    copy_lattice(p, rowsize, s, lattice.data(), cw, ch, true);
-    lift_columns(lattice.data(), cw, ch, cw, 1);
-    lift_rows(lattice.data(), cw, ch, cw, 1);
-    copy_lattice(p, rowsize, s, lattice.data(), cw, ch, false);
+    strip.resize(static_cast<size_t>(STRIP) * ch);
+    for (int x0 = 0; x0 < cw; x0 += STRIP) {
+      const int sw = std::min(STRIP, cw - x0);
+      short* origin = p + static_cast<long>(x0) * s;
+      copy_lattice(origin, rowsize, s, strip.data(), sw, ch, true);
+      lift_adjacent_columns(strip.data(), sw, ch, sw);
+      copy_lattice(origin, rowsize, s, strip.data(), sw, ch, false);
+    }
+    row.resize(static_cast<size_t>(cw));
+    split.resize(2 * (static_cast<size_t>(cw) / 2 + 5));
+    for (int y = 0; y < ch; y++) {
+      short* origin = p + static_cast<long>(y) * s * rowsize;
+      copy_lattice(origin, rowsize, s, row.data(), cw, 1, true);
+      lift_split_row(row.data(), cw, split.data(), split.data() + split.size() / 2);
+      copy_lattice(origin, rowsize, s, row.data(), cw, 1, false);
+    }
   }
 }
