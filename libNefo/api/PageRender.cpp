@@ -214,7 +214,7 @@ PageSize PageRender::size() const {
     // Bands only convert rows of one reconstruction: small ones do.
     const long long row_bytes = std::max(1LL, static_cast<long long>(size.width) * 3);
     size.band_rows = static_cast<int>(
-        std::min<long long>(std::max<long long>(16, (256LL << 10) / row_bytes), size.height));
+        std::min<long long>(std::max<long long>(16, (128LL << 10) / row_bytes), size.height));
     return size;
   }
   // The first row tells whether the render has anything, and from which

@@ -72,9 +72,9 @@ std::string image_format_of(const std::string& path) {
 void write_image(const std::string& path, const RasterImage& image) {
   if (image_format_of(path) != "png") {
     size_t row_bytes = static_cast<size_t>(image.width) * image.channels;
-    write_pnm_rows(path, image.width, image.height, image.channels, image.maxval,
-                   [&](int y, unsigned char* row) {
-                     std::memcpy(row, image.samples.data() + row_bytes * y, row_bytes);
+    write_pnm_rows(path, image.width, image.height, image.channels, image.maxval, image.height,
+                   [&](int top, int count, unsigned char* rows) {
+                     std::memcpy(rows, image.samples.data() + row_bytes * top, row_bytes * count);
                    });
     return;
   }
@@ -91,16 +91,16 @@ namespace {
 // Rows are gathered into writes of about this size: the C library sends a
 // row larger than the free space of its buffer straight to the system in
 // 4 KB blocks, one call each, whatever buffer size it was given.
-constexpr size_t ROWS_BUFFER = size_t(256) << 10;
+constexpr size_t ROWS_BUFFER = size_t(128) << 10;
 
-// An output file written by rows of `row_bytes` filled in place.
+// An output file written by rows of `row_bytes` filled in place, up to
+// `rows_per_write` at a time.
 class RowFile {
 public:
-  RowFile(const std::string& path, size_t row_bytes)
+  RowFile(const std::string& path, size_t row_bytes, size_t rows_per_write)
       : path(path), f(std::fopen(path.c_str(), "wb")), row_bytes(row_bytes),
-        rows_per_write(std::max<size_t>(1, ROWS_BUFFER / std::max<size_t>(1, row_bytes))) {
+        rows_per_write(std::max<size_t>(1, rows_per_write)) {
     if (!f) fail();
-    pending.resize(rows_per_write * row_bytes);
   }
   ~RowFile() {
     if (f) std::fclose(f);
@@ -111,10 +111,13 @@ public:
   void header(const std::string& text) {
     if (std::fputs(text.c_str(), f) < 0) fail();
   }
-  // Space for the next row.
-  unsigned char* next_row() {
-    if (rows == rows_per_write) flush();
-    return pending.data() + row_bytes * rows++;
+  // Space for the next `count` rows (at most rows_per_write).
+  unsigned char* next_rows(size_t count) {
+    if (rows + count > rows_per_write) flush();
+    if (pending.empty()) pending.resize(rows_per_write * row_bytes);
+    unsigned char* at = pending.data() + row_bytes * rows;
+    rows += count;
+    return at;
   }
   void close() {
     flush();
@@ -139,26 +142,37 @@ private:
   std::vector<unsigned char> pending;
 };
 
+size_t rows_of_buffer(size_t row_bytes) {
+  return std::max<size_t>(1, ROWS_BUFFER / std::max<size_t>(1, row_bytes));
+}
+
 } // namespace
 
 void write_pnm_rows(const std::string& path, int width, int height, int channels, int maxval,
-                    const std::function<void(int, unsigned char*)>& fill_row) {
-  RowFile file(path, static_cast<size_t>(width) * channels);
+                    int rows_per_fill,
+                    const std::function<void(int, int, unsigned char*)>& fill_rows) {
+  const size_t row_bytes = static_cast<size_t>(width) * channels;
+  // Bands larger than the buffer go out one at a time.
+  const size_t band = static_cast<size_t>(std::clamp(rows_per_fill, 1, std::max(1, height)));
+  RowFile file(path, row_bytes, std::max(band, rows_of_buffer(row_bytes) / band * band));
   file.header("P" + std::to_string(channels == 3 ? 6 : 5) + "\n" + std::to_string(width) + " " +
               std::to_string(height) + "\n" + std::to_string(maxval) + "\n");
-  for (int y = 0; y < height; ++y) fill_row(y, file.next_row());
+  for (int top = 0; top < height; top += static_cast<int>(band)) {
+    const int count = std::min(static_cast<int>(band), height - top);
+    fill_rows(top, count, file.next_rows(static_cast<size_t>(count)));
+  }
   file.close();
 }
 
 void write_pbm_rows(const std::string& path, int width, int height,
                     const std::function<void(int, unsigned char*)>& fill_row) {
   const size_t packed_bytes = (static_cast<size_t>(width) + 7) / 8;
-  RowFile file(path, packed_bytes);
+  RowFile file(path, packed_bytes, rows_of_buffer(packed_bytes));
   file.header("P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n");
   std::vector<unsigned char> gray(static_cast<size_t>(width));
   for (int y = 0; y < height; ++y) {
     fill_row(y, gray.data());
-    unsigned char* packed = file.next_row();
+    unsigned char* packed = file.next_rows(1);
     std::fill_n(packed, packed_bytes, 0);
     for (int x = 0; x < width; ++x)
       if (gray[x] < 128) packed[x >> 3] |= static_cast<unsigned char>(0x80 >> (x & 7));

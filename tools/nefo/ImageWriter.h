@@ -18,11 +18,14 @@ std::string image_format_of(const std::string& path);
 // Raises std::runtime_error with a one-line message on failure.
 void write_image(const std::string& path, const RasterImage& image);
 
-// Writes a PPM (3 channels) or PGM (1 channel) file row by row, without
-// holding the whole image: `fill_row(y, row)` stores row y (0 = top row) in
-// `row`, width * channels bytes. Raises std::runtime_error like write_image.
+// Writes a PPM (3 channels) or PGM (1 channel) file band by band, without
+// holding the whole image: `fill_rows(top, count, rows)` stores rows top to
+// top + count - 1 (0 = top row) one after the other at `rows`, width *
+// channels bytes each; every band but the last has rows_per_fill rows.
+// Raises std::runtime_error like write_image.
 void write_pnm_rows(const std::string& path, int width, int height, int channels, int maxval,
-                    const std::function<void(int, unsigned char*)>& fill_row);
+                    int rows_per_fill,
+                    const std::function<void(int, int, unsigned char*)>& fill_rows);
 
 // Writes a PBM file (1 bit per pixel, black where the gray sample is below
 // 128); `fill_row` stores row y as `width` gray samples.

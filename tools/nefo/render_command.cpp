@@ -222,32 +222,36 @@ int write_render(nefo::Document& doc, int page, const Options& o, nefo::RenderRe
   if (o.band_pixels)
     band_rows = static_cast<int>(std::max<long long>(1, o.band_pixels / std::max(1, width)));
   band_rows = std::max(1, std::min(band_rows, height));
-  std::vector<unsigned char> band;
-  int band_top = 0, band_height = 0;
-  auto fill = [&](int y, unsigned char* out) {
-    if (y < band_top || y >= band_top + band_height) {
-      band_top = y - y % band_rows;
-      band_height = std::min(band_rows, height - band_top);
-      band.resize(row_bytes * band_height);
-      nefo::Error e;
-      if (o.band_pixels) {
-        nefo::RenderRequest own = request;
-        own.rect = nefo::Rect{request.rect->x, request.rect->y + band_top, width, band_height};
-        e = doc.render(page, own, band.data(), row_bytes);
-      } else {
-        e = doc.render_rows(page, request, band_top, band_height, band.data(), row_bytes);
-      }
-      if (e)
-        throw std::runtime_error(e.kind == nefo::ErrorKind::not_found
-                                     ? "a band of the page has nothing to render"
-                                     : e.message);
+  // Rows [top, top + count) of the render, one after the other at `rows`.
+  auto render_band = [&](int top, int count, unsigned char* rows) {
+    nefo::Error e;
+    if (o.band_pixels) {
+      nefo::RenderRequest own = request;
+      own.rect = nefo::Rect{request.rect->x, request.rect->y + top, width, count};
+      e = doc.render(page, own, rows, row_bytes);
+    } else {
+      e = doc.render_rows(page, request, top, count, rows, row_bytes);
     }
-    std::memcpy(out, band.data() + row_bytes * (y - band_top), row_bytes);
+    if (e)
+      throw std::runtime_error(e.kind == nefo::ErrorKind::not_found
+                                   ? "a band of the page has nothing to render"
+                                   : e.message);
   };
   if (format == "pbm") {
-    write_pbm_rows(o.out, width, height, fill);
+    std::vector<unsigned char> band;
+    int band_top = 0, band_height = 0;
+    write_pbm_rows(o.out, width, height, [&](int y, unsigned char* out) {
+      if (y < band_top || y >= band_top + band_height) {
+        band_top = y - y % band_rows;
+        band_height = std::min(band_rows, height - band_top);
+        band.resize(row_bytes * band_height);
+        render_band(band_top, band_height, band.data());
+      }
+      std::memcpy(out, band.data() + row_bytes * (y - band_top), row_bytes);
+    });
   } else if (format != "png" && !o.annotations) {
-    write_pnm_rows(o.out, width, height, channels, maxval, fill);
+    // Each band straight into the file's buffer.
+    write_pnm_rows(o.out, width, height, channels, maxval, band_rows, render_band);
   } else {
     RasterImage img;
     img.width = width;
@@ -255,7 +259,8 @@ int write_render(nefo::Document& doc, int page, const Options& o, nefo::RenderRe
     img.channels = channels;
     img.maxval = maxval;
     img.samples.resize(row_bytes * height);
-    for (int y = 0; y < height; ++y) fill(y, img.samples.data() + row_bytes * y);
+    for (int top = 0; top < height; top += band_rows)
+      render_band(top, std::min(band_rows, height - top), img.samples.data() + row_bytes * top);
     if (o.annotations) {
       std::string text;
       if (nefo::Error e = doc.annotations(page, text)) {
