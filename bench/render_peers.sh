@@ -3,7 +3,8 @@
 # otherwise run, on the same content: the 300 dpi text page against jbgtopbm
 # (to PBM), the 2376x1408 photo against djpeg (to PPM, same size, JPEG at the
 # same file size or below). The commands run in turn, round after round, and
-# the median wall time of each is reported, with its peak memory.
+# the median wall and CPU (user + system) times of each are reported, with
+# its peak memory. On a busy machine the CPU times are the steadier figure.
 #   [NEFO=...] bench/render_peers.sh [ROUNDS] [OTHER_NEFO]
 # OTHER_NEFO: another build of the tool to compare with (say, an older one).
 set -euo pipefail
@@ -51,27 +52,36 @@ if [ -n "$other" ]; then
 fi
 
 python3 - "$rounds" "${commands[@]}" <<'PY'
-import statistics, subprocess, sys, time
+import resource, statistics, subprocess, sys, time
 rounds = int(sys.argv[1])
 jobs = [c.split("|", 1) for c in sys.argv[2:]]
 times = {name: [] for name, _ in jobs}
+cpu = {name: [] for name, _ in jobs}
 peaks = {name: [] for name, _ in jobs}
+def children_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
 for _ in range(rounds):
     for name, cmd in jobs:  # alternate, so that load changes hit every command alike
-        t = time.perf_counter()
+        t, c = time.perf_counter(), children_cpu()
         subprocess.run(cmd, shell=True, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         times[name].append((time.perf_counter() - t) * 1000)
+        cpu[name].append((children_cpu() - c) * 1000)
 for name, cmd in jobs:  # peak resident memory, once per command
     r = subprocess.run(["/usr/bin/time", "-f", "%M", "sh", "-c", cmd + " >/dev/null 2>&1"],
                        check=True, capture_output=True, text=True)
     peaks[name] = int(r.stderr.strip().splitlines()[-1])
 med = {n: statistics.median(v) for n, v in times.items()}
+cpu_med = {n: statistics.median(v) for n, v in cpu.items()}
 print(f"median of {rounds} alternating rounds (ms), peak resident memory (KB):")
-print(f"{'command':34s} {'median ms':>10s} {'min ms':>8s} {'peak KB':>9s}")
+print(f"{'command':34s} {'median ms':>10s} {'min ms':>8s} {'CPU ms':>8s} {'peak KB':>9s}")
 for name, _ in jobs:
-    print(f"{name:34s} {med[name]:10.1f} {min(times[name]):8.1f} {peaks[name]:9d}")
+    print(f"{name:34s} {med[name]:10.1f} {min(times[name]):8.1f} {cpu_med[name]:8.1f}"
+          f" {peaks[name]:9d}")
 names = [n for n, _ in jobs]
-print(f"text  nefo / jbgtopbm: {med[names[0]] / med[names[1]]:.2f}x (target at most 1.0x)")
-print(f"photo nefo / djpeg:    {med[names[2]] / med[names[3]]:.2f}x (target at most 2.0x)")
+for label, a, b, target in (("text  nefo / jbgtopbm", 0, 1, "1.0"),
+                            ("photo nefo / djpeg   ", 2, 3, "2.0")):
+    print(f"{label}: {med[names[a]] / med[names[b]]:.2f}x wall,"
+          f" {cpu_med[names[a]] / max(cpu_med[names[b]], 1e-9):.2f}x CPU (target at most {target}x)")
 PY
