@@ -3,6 +3,7 @@
 #include "core/GException.h"
 #include "io/MemoryByteStream.h"
 #include "jb2/ConnectedComponents.h"
+#include "jb2/EdgeConforming.h"
 #include "jb2/EdgeSmoothing.h"
 #include "jb2/GenericCoding.h"
 #include "jb2/HalftoneRegions.h"
@@ -38,20 +39,22 @@ MatchLimits limits_for(JB2Encoder::Mode mode) {
     l.edge_error = 0.4;
     l.max_blobs = 1;
     l.max_far = 2;
+    l.max_noise_run = 3;
   } else {
     l.max_size_difference = 2;
     l.edge_error = 0.3;
     l.max_blobs = 0;
+    l.max_noise_run = 2;
   }
   return l;
 }
 
-// Replaces the shape by its smoothed form, cropped to its ink.
-void smooth_component(Component& c) {
-  GP<GBitmap> s = smooth_edges(*c.bits);
+// Replaces the shape's bitmap by `bits` (of the same size and place),
+// cropped to its ink.
+void replace_bits(Component& c, const GBitmap& bits) {
   int top = -1, bottom = c.height, left = c.width, right = -1, black = 0;
   for (int r = 0; r < c.height; ++r) {
-    const unsigned char* row = (*s)[r];
+    const unsigned char* row = bits[r];
     for (int x = 0; x < c.width; ++x) {
       if (!row[x]) continue;
       ++black;
@@ -70,11 +73,31 @@ void smooth_component(Component& c) {
   out.black = black;
   out.bits = new GBitmap(out.height, out.width);
   for (int r = 0; r < out.height; ++r) {
-    const unsigned char* from = (*s)[bottom + r] + left;
+    const unsigned char* from = bits[bottom + r] + left;
     unsigned char* to = (*out.bits)[r];
     for (int x = 0; x < out.width; ++x) to[x] = from[x];
   }
   c = out;
+}
+
+// Replaces the shape by its smoothed form, cropped to its ink.
+void smooth_component(Component& c) {
+  replace_bits(c, *smooth_edges(*c.bits));
+}
+
+// Lossy refinement: the shape takes its reference's pixels where they differ
+// by edge noise only (shapes of small print keep theirs). Updates the match
+// to the new bitmap; false when nothing changed.
+bool conform(Component& c, const GBitmap& reference, ShapeLibrary::Match& m,
+             const MatchLimits& limits) {
+  if (std::min(c.width, c.height) < ShapeMatcher::SMALL_SHAPE) return false;
+  int changed = 0;
+  GP<GBitmap> bits =
+      conform_edges(reference, *c.bits, m.cmp.dx, m.cmp.dy, limits.max_noise_run, changed);
+  if (!changed) return false;
+  replace_bits(c, *bits);
+  m.cmp = ShapeMatcher::compare(reference, *c.bits, true, m.cmp.mismatches + c.black);
+  return true;
 }
 
 // The bitmap with blank columns and rows added on each side.
@@ -263,7 +286,7 @@ JB2Encoder::Statistics JB2Encoder::encode_shapes(const GBitmap& page, ByteStream
   items.reserve(order.size());
   ShapeLibrary library;
   for (int ci : order) {
-    const Component& c = comps[static_cast<size_t>(ci)];
+    Component& c = comps[static_cast<size_t>(ci)];
     Item item;
     item.comp = ci;
     item.left = c.left;
@@ -284,6 +307,21 @@ JB2Encoder::Statistics JB2Encoder::encode_shapes(const GBitmap& page, ByteStream
         item.bottom = c.bottom - m.cmp.dy;
         ++stats.substituted;
       } else {
+        if (m.entry >= 0 && m.refinable && lossy && conform(c, library.bits(m.entry), m, limits)) {
+          item.left = c.left;
+          item.bottom = c.bottom;
+          if (m.cmp.mismatches == 0) {
+            item.kind = Item::COPY;
+            item.proto = library.owner(m.entry);
+            item.left -= m.cmp.dx;
+            item.bottom -= m.cmp.dy;
+            ++stats.conformed;
+            ++stats.substituted;
+            items[static_cast<size_t>(item.proto)].in_library = true;
+            items.push_back(item);
+            continue;
+          }
+        }
         if (m.entry >= 0 && m.refinable) {
           item.kind = Item::REFINE;
           item.proto = library.owner(m.entry);

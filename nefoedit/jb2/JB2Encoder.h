@@ -30,6 +30,7 @@ public:
     int refined = 0;     // shapes coded as refinements
     int copied = 0;      // exact repeats
     int substituted = 0; // near repeats drawn with a library shape (lossy)
+    int conformed = 0;   // of which those whose noise alone was taken from it
     int library = 0;     // shapes kept in the library
   };
 

@@ -15,6 +15,7 @@ struct MatchLimits {
   double edge_error = 0.1;     // mismatches allowed per pixel of perimeter
   int max_blobs = 0;           // thick differences tolerated
   int max_far = 0;             // differing pixels away from the edges tolerated
+  int max_noise_run = 0;       // longest run of edge differences taken as noise
 };
 
 class ShapeMatcher {
