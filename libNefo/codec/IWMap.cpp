@@ -172,14 +172,12 @@ const short* IWMap::reconstruct(int subsample, const GRect& rect, bool fast,
 
   // Load the coefficients each block contributes: every level for blocks
   // near the area, only the coarse ones for the others. The buffer is not
-  // cleared beforehand: a block loaded with every level writes each of its
-  // samples (zeros for missing buckets), the others are cleared first.
+  // cleared beforehand: each block clears its own area.
   const short* zz = coefficient_positions();
   const int blocks_per_row = block_width / 32;
   const int blocks_per_col = block_height / 32;
   if (work.xmax / box > blocks_per_row || work.ymax / box > blocks_per_col)
     std::fill_n(buf, static_cast<size_t>(words), short(0));
-  static const short no_bucket[16] = {};
   // Where coefficient k of a block lands in the buffer, for a block loaded
   // with every level and for one loaded with the coarse ones.
   std::vector<long> places[2];
@@ -206,12 +204,16 @@ const short* IWMap::reconstruct(int subsample, const GRect& rect, bool fast,
       const int nbuckets = (ncoef + 15) >> 4;
       const long* place = places[load == levels ? 0 : 1].data();
       short* corner = buf + static_cast<long>(Y - work.ymin) * ww + (X - work.xmin);
-      if (load < levels)
-        for (int y = 0; y < box; y++)
-          std::fill_n(corner + static_cast<long>(y) * ww, box, short(0));
+      // Zeros first, then the buckets the block has: most blocks of a
+      // compressed image lack most of their fine buckets.
+      for (int y = 0; y < box; y++) std::fill_n(corner + static_cast<long>(y) * ww, box, short(0));
       for (int j = 0; j < nbuckets; j++) {
+        if (!block.groups[j >> 4]) {
+          j |= 15; // none of this group
+          continue;
+        }
         const short* bucket = block.bucket(j);
-        if (!bucket) bucket = no_bucket;
+        if (!bucket) continue;
         const int kmax = std::min(16, ncoef - 16 * j);
         const long* at = place + 16 * j;
         for (int i = 0; i < kmax; i++) corner[at[i]] = bucket[i];
