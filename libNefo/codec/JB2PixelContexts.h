@@ -14,7 +14,20 @@
 
 namespace JB2PixelContexts {
 
+// Length of the stretch from column x on (at most `end` - x pixels) where
+// the pixel and the neighbours its context reads ahead are all white: the
+// pixels of up0 from x, of up1 from x + 2 and of up2 from x + 1. Reads
+// no further than column end + 1.
+int white_stretch(const unsigned char* up0, const unsigned char* up1, const unsigned char* up2,
+                  int x, int end);
+
+// A Pixel that also has white_run(count) (coding `count` white pixels in
+// context 0) is handed each stretch of white pixels in context 0 at once;
+// the pixels it would see one by one are the same.
 template <class Bitmap, class Pixel> inline void walk_direct(Bitmap& bits, Pixel&& pixel) {
+  constexpr bool runs = requires {
+    pixel.white_run(1);
+  };
   const int dw = bits.columns(), dh = bits.rows();
   for (int y = dh - 1; y >= 0; --y) {
     auto* up0 = bits[y];
@@ -24,6 +37,17 @@ template <class Bitmap, class Pixel> inline void walk_direct(Bitmap& bits, Pixel
                        (up1[-1] << 5) | (up1[0] << 4) | (up1[1] << 3) | (up1[2] << 2) |
                        (up0[-2] << 1) | up0[-1];
     for (int x = 0; x < dw; ++x) {
+      if constexpr (runs) {
+        if (context == 0) {
+          const int n = white_stretch(up0, up1, up2, x, dw);
+          if (n > 1) {
+            pixel.white_run(n);
+            x += n - 1; // the last white pixel of the stretch
+            context = (up1[x + 3] << 2) | (up2[x + 2] << 7);
+            continue;
+          }
+        }
+      }
       const unsigned n = pixel(context, up0, x);
       context = ((context << 1) & 0x37A) | (up1[x + 3] << 2) | (up2[x + 2] << 7) | n;
     }

@@ -205,15 +205,31 @@ void ZPCodec::require_encoder() const {
   if (!encoding) G_THROW("ZPCodec has not been created for encoding");
 }
 
-void ZPCodec::encode_bit(int bit, ZPContext& ctx) {
+void ZPCodec::encode_slow(int bit, ZPContext& ctx, uint32_t z) {
   require_encoder();
-  uint32_t z = interval + p[ctx];
   if ((bit != 0) != ((ctx & 1) != 0))
     encode_lps(ctx, z);
   else if (z >= 0x8000)
     encode_mps(ctx, z);
   else
     interval = z;
+}
+
+void ZPCodec::encode_run(int bit, ZPContext& ctx, long long count) {
+  require_encoder();
+  while (count > 0) {
+    if ((bit != 0) == ((ctx & 1) != 0)) {
+      // Steps that stay below 0x8000 each add p[ctx] and change nothing else.
+      const uint32_t step = p[ctx];
+      long long quiet = step ? (0x7FFF - static_cast<long long>(interval)) / step : count;
+      quiet = std::clamp(quiet, 0LL, count);
+      interval += static_cast<uint32_t>(quiet) * step;
+      count -= quiet;
+      if (count == 0) break;
+    }
+    encode_bit(bit, ctx);
+    --count;
+  }
 }
 
 void ZPCodec::encode_raw(int bit) {

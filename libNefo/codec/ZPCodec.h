@@ -42,7 +42,20 @@ public:
 
   // Encoding direction ("ZPCodec has not been created for encoding" on a
   // decoder; "ZPCodec write error" when the stream refuses a byte).
-  void encode_bit(int bit, ZPContext& ctx);
+  void encode_bit(int bit, ZPContext& ctx) {
+    // The common case, a more probable symbol that needs no renormalisation,
+    // only grows the interval.
+    const uint32_t z = interval + p[ctx];
+    if (encoding && (bit != 0) == ((ctx & 1) != 0) && z < 0x8000) {
+      interval = z;
+      return;
+    }
+    encode_slow(bit, ctx, z);
+  }
+  // Codes `count` equal decisions in ctx, exactly as that many calls of
+  // encode_bit would, but steps over the stretches of more probable symbols
+  // that need no renormalisation in one go (long white runs of a page).
+  void encode_run(int bit, ZPContext& ctx, long long count);
   void encode_raw(int bit);
   // Writes the last bits of an encoder; later output is suppressed. Nothing
   // for a decoder. Called by the destructor when not called before.
@@ -90,6 +103,7 @@ private:
   void start_decoding();
 
   void require_encoder() const;
+  void encode_slow(int bit, ZPContext& ctx, uint32_t z);
   void encode_mps(ZPContext& ctx, uint32_t z);
   void encode_lps(ZPContext& ctx, uint32_t z);
   void emit(uint32_t b);

@@ -38,6 +38,7 @@ struct Writer {
     zp.encode_bit(static_cast<int>(bit), contexts[context]);
     return bit;
   }
+  void white_run(int count) { zp.encode_run(0, contexts[0], count); }
 };
 
 struct Estimator {

@@ -213,3 +213,42 @@ TEST(ZPCodec, EncoderErrors) {
     EXPECT_STREQ(e.get_message(), "ZPCodec write error");
   }
 }
+
+// Runs of equal decisions coded in one call give the bytes and the context
+// states of the same decisions coded one by one: long runs of the more
+// probable value (which step over many decisions at once), runs that cross
+// renormalisations and state changes, runs of the less probable value, and
+// runs of one.
+TEST(ZPCodec, RunsCodeLikeTheirSingleDecisions) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 30; ++round) {
+    struct Run {
+      int bit, ctx;
+      long long count;
+    };
+    std::vector<Run> runs;
+    const int contexts = 1 + static_cast<int>(rng() % 4);
+    for (int i = 0; i < 200; ++i) {
+      const int kind = static_cast<int>(rng() % 4);
+      const long long count = kind == 0 ? 1 : kind == 1 ? 1 + rng() % 50 : 1 + rng() % 5000;
+      runs.push_back(
+          {kind == 3 ? static_cast<int>(rng() & 1) : 0, static_cast<int>(rng() % contexts), count});
+    }
+    BufferStream single, batched;
+    std::vector<ZPContext> ctx1(contexts, 0), ctx2(contexts, 0);
+    {
+      ZPCodec a(single, true), b(batched, true);
+      for (const Run& r : runs) {
+        for (long long i = 0; i < r.count; ++i) a.encode_bit(r.bit, ctx1[r.ctx]);
+        b.encode_run(r.bit, ctx2[r.ctx], r.count);
+        // A raw decision between runs checks the interval after each run.
+        a.encode_raw(1);
+        b.encode_raw(1);
+      }
+      a.flush();
+      b.flush();
+    }
+    ASSERT_EQ(single.data, batched.data) << "round " << round;
+    ASSERT_EQ(ctx1, ctx2) << "round " << round;
+  }
+}
