@@ -10,6 +10,7 @@
 #include "separation/PageRaise.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -88,7 +89,9 @@ bool run_conversion(const char* first_text, Read read, ByteStream& out, Document
     report_progress(first_text, 0, settings.progress_window);
     GP<PixelImage> image = read();
     if (!image) G_THROW("Unable to decode this file");
-    encode_image(image, out, type, settings);
+    // Handed over: the encoder lets go of the pixels once it no longer
+    // needs them.
+    encode_image(std::move(image), out, type, settings);
     return true;
   } catch (const GException& e) {
     report(e);

@@ -31,35 +31,25 @@ int usable_dpi(int dpi) {
 GP<DocumentImage> threshold_to_document(const PixelImage& image) {
   const int w = image.width(), h = image.height();
   GP<DocumentImage> page = DocumentImage::create(w, h);
-  // A bilevel image is its own mask (it is only read from here on).
-  const bool bilevel = image.has(PixelImage::BILEVEL) && image.is_grey();
-  GP<PixelImage> mask =
-      bilevel ? GP<PixelImage>(const_cast<PixelImage*>(&image)) : PixelImage::create(w, h, true);
-  // The shapes are counted on the way, row by row.
+  // Straight into the coder's bitmap (row 0 at the bottom, 1 for ink), the
+  // shapes counted on the way, row by row.
+  GP<GBitmap> bits = new GBitmap(h, w, 3);
   ComponentCounter shapes(w);
-  std::vector<unsigned char> ink(static_cast<size_t>(w));
   for (int y = 0; y < h; ++y) {
-    uint8_t* dst = mask->row(y);
-    if (bilevel) {
-      for (int x = 0; x < w; ++x) ink[static_cast<size_t>(x)] = dst[x] == 0;
-      shapes.add_row(ink.data());
-      continue;
-    }
+    unsigned char* ink = (*bits)[h - 1 - y];
     if (image.is_grey()) {
       const uint8_t* src = image.row(y);
-      for (int x = 0; x < w; ++x) ink[static_cast<size_t>(x)] = src[x] < 128;
+      for (int x = 0; x < w; ++x) ink[x] = src[x] < 128;
     } else {
       uint8_t rgb[3];
       for (int x = 0; x < w; ++x) {
         image.get_rgb(x, y, rgb);
-        ink[static_cast<size_t>(x)] = luminance(rgb) < 128;
+        ink[x] = luminance(rgb) < 128;
       }
     }
-    for (int x = 0; x < w; ++x) dst[x] = ink[static_cast<size_t>(x)] ? 0 : 255;
-    shapes.add_row(ink.data());
+    shapes.add_row(ink);
   }
-  mask->set(PixelImage::BILEVEL);
-  page->mask = mask;
+  page->mask_bits = bits;
   page->shape_count = shapes.count();
   page->set_resolution(image.xdpi(), image.ydpi());
   return page;
@@ -118,13 +108,13 @@ void write_page_info(ByteStream& out, int width, int height, int dpi, float gamm
 
 void encode_black_and_white(const DocumentImage& page, const DocumentSettings& settings,
                             ByteStream& out) {
-  if (!page.mask) G_THROW("The black-and-white page has no mask");
+  if (!page.mask_bits && !page.mask) G_THROW("The black-and-white page has no mask");
   JB2Encoder::Mode mode = JB2Encoder::LOSSY;
   if (settings.flags & DocumentSettings::LOSSLESS_MASK)
     mode = JB2Encoder::LOSSLESS;
   else if (settings.flags & DocumentSettings::AGGRESSIVE_MASK)
     mode = JB2Encoder::AGGRESSIVE;
-  GP<GBitmap> bitmap = mask_to_bitmap(*page.mask);
+  GP<GBitmap> bitmap = page.mask_bits ? page.mask_bits : mask_to_bitmap(*page.mask);
   report_progress("Encoding black and white page...", 50, settings.window);
   IFFByteStream iff(out);
   iff.put_chunk("FORM:NEFO", true);

@@ -10,7 +10,8 @@ class ByteStream;
 class GBitmap;
 
 // Thresholds the image (luminance below 128 is ink) into a document image
-// holding only a mask, with its shape count and the image's resolution.
+// holding only a mask, already in the bilevel coder's form (mask_bits), with
+// its shape count and the image's resolution.
 GP<DocumentImage> threshold_to_document(const PixelImage& image);
 
 // The mask of a document image as a bitmap for the bilevel coder (row 0 at

@@ -3,6 +3,7 @@
 // bilevel mask, the foreground colours and the background picture.
 #pragma once
 
+#include "image/GBitmap.h"
 #include "pixel/PixelImage.h"
 
 class DocumentImage : public GPEnabled {
@@ -19,7 +20,10 @@ public:
   int ydpi = 0;
   void set_resolution(int x, int y) { xdpi = x, ydpi = y; }
 
-  GP<PixelImage> mask;       // grey, bilevel: 0 is ink
+  GP<PixelImage> mask; // grey, bilevel: 0 is ink
+  // The mask as the bilevel coder reads it (row 0 at the bottom, 1 is ink,
+  // a border of 3), when the page was made for that coder only.
+  GP<GBitmap> mask_bits;
   GP<PixelImage> foreground; // colours of the mask's ink
   GP<PixelImage> background; // the page without the mask's ink
 

@@ -11,7 +11,22 @@
 
 namespace {
 std::atomic<long long> limit{PixelImage::MAX_BYTES};
+
+// Whether every byte is 0 or 255, eight at a time: such a word equals its
+// top bits spread over their bytes.
+bool all_black_or_white(const uint8_t* p, size_t n) {
+  constexpr uint64_t TOPS = 0x8080808080808080ULL;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, p + i, 8);
+    if (v != ((v & TOPS) >> 7) * 0xFF) return false;
+  }
+  for (; i < n; ++i)
+    if (p[i] != 0 && p[i] != 255) return false;
+  return true;
 }
+} // namespace
 
 void PixelImage::set_byte_limit(long long bytes) {
   limit = std::clamp(bytes, 1LL, MAX_BYTES);
@@ -83,9 +98,7 @@ GP<PixelImage> PixelImage::finish() {
   }
   if (is_grey()) {
     set(RGB_ORDER | BGR_ORDER, false);
-    if (has(BILEVEL))
-      set(BILEVEL, std::all_of(pixels.get(), pixels.get() + pixel_bytes,
-                               [](uint8_t v) { return v == 0 || v == 255; }));
+    if (has(BILEVEL)) set(BILEVEL, all_black_or_white(pixels.get(), pixel_bytes));
   } else {
     if (has(BGR_ORDER))
       for (size_t i = 0; i + 2 < pixel_bytes; i += 3) std::swap(pixels[i], pixels[i + 2]);

@@ -6,6 +6,7 @@
 #include "readers/StreamReader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -52,6 +53,27 @@ unsigned long long read_number(StreamReader& r, const char* what) {
     c = r.peek();
   }
   return (unsigned)value;
+}
+
+// Eight pixels of a packed row (the first in the high bit; 1 is black) as
+// grey bytes, 0 for black and 255 for white.
+struct UnpackTable {
+  uint64_t grey[256];
+  UnpackTable() {
+    for (int b = 0; b < 256; ++b) {
+      unsigned char pixels[8];
+      for (int i = 0; i < 8; ++i) pixels[i] = (b >> (7 - i)) & 1 ? 0 : 255;
+      std::memcpy(&grey[b], pixels, 8);
+    }
+  }
+};
+
+void unpack_bits(const uint8_t* packed, unsigned width, uint8_t* out) {
+  static const UnpackTable table;
+  const unsigned whole = width / 8;
+  for (unsigned i = 0; i < whole; ++i) std::memcpy(out + 8 * i, &table.grey[packed[i]], 8);
+  for (unsigned x = 8 * whole; x < width; ++x)
+    out[x] = (packed[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
 }
 
 inline uint8_t scale(unsigned v, unsigned maxval) {
@@ -113,7 +135,7 @@ GP<PixelImage> read_pnm(ByteStream& in) {
     } else {
       r.read(line.data(), row_bytes);
       if (bits) {
-        for (unsigned x = 0; x < width; ++x) out[x] = (line[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
+        unpack_bits(line.data(), width, out);
       } else if (sample_bytes == 1) {
         for (int i = 0; i < samples; ++i) out[i] = scale(line[i], maxval);
       } else {

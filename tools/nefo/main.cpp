@@ -8,6 +8,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 const NefoCommand nefo_commands[] = {
     {"info", "print the chunk tree of a document", info_command, info_usage},
     {"annotations", "check annotation text", annotations_command, annotations_usage},
@@ -84,9 +88,21 @@ bool is_help(const char* arg) {
          std::strcmp(arg, "help") == 0;
 }
 
+// Page-sized buffers come from the heap and stay with the process once
+// freed: a conversion lets go of the picture it read before the encoder
+// makes its page bitmaps, which then reuse those pages instead of having
+// fresh ones mapped and zeroed by the system.
+void keep_freed_memory() {
+#ifdef __GLIBC__
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+  keep_freed_memory();
   if (argc < 2) {
     print_usage(stderr);
     return 2;
