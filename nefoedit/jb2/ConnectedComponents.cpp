@@ -1,9 +1,26 @@
 #include "jb2/ConnectedComponents.h"
 
+#include "jb2/PixelWords.h"
+
 #include <algorithm>
 #include <cstdint>
 
 namespace {
+
+// First column from c on holding ink (columns when none): white stretches,
+// most of a page, are passed eight pixels at a time.
+int next_ink(const unsigned char* row, int c, int columns) {
+  for (; c + 8 <= columns; c += 8)
+    if (const uint64_t v = PixelWords::load(row + c)) return c + PixelWords::first_nonzero(v);
+  while (c < columns && !row[c]) ++c;
+  return c;
+}
+
+// First white column from c on (columns when none).
+int next_white(const unsigned char* row, int c, int columns) {
+  while (c < columns && row[c]) ++c;
+  return c;
+}
 
 struct Run {
   int row, start, end; // inclusive columns
@@ -41,10 +58,10 @@ std::vector<Component> find_components(const GBitmap& page) {
     size_t p = prev_begin;
     int c = 0;
     while (c < columns) {
-      while (c < columns && !row[c]) ++c;
+      c = next_ink(row, c, columns);
       if (c >= columns) break;
       int start = c;
-      while (c < columns && row[c]) ++c;
+      c = next_white(row, c, columns);
       int end = c - 1;
       int index = static_cast<int>(runs.size());
       runs.push_back({r, start, end, index});
@@ -110,10 +127,10 @@ void ComponentCounter::add_row(const unsigned char* ink) {
   size_t p = 0;
   int c = 0;
   while (c < columns) {
-    while (c < columns && !ink[c]) ++c;
+    c = next_ink(ink, c, columns);
     if (c >= columns) break;
     const int start = c;
-    while (c < columns && ink[c]) ++c;
+    c = next_white(ink, c, columns);
     const int end = c - 1, id = runs++;
     parent.push_back(id);
     here_start.push_back(start);

@@ -1,8 +1,5 @@
 #include "jb2/EdgeSmoothing.h"
 
-#include <cstring>
-#include <vector>
-
 namespace {
 
 // Neighbours in circular order: N, NE, E, SE, S, SW, W, NW (rows grow
@@ -16,46 +13,51 @@ int arcs_of(unsigned ring) {
   return arcs;
 }
 
-struct Tables {
-  unsigned char arcs[256];
-  Tables() {
-    for (unsigned r = 0; r < 256; ++r) arcs[r] = static_cast<unsigned char>(arcs_of(r));
+// The smoothed value of a pixel for each of its 3 x 3 neighbourhoods. The
+// neighbourhood is numbered column by column, left to right, three bits a
+// column (row above, the pixel's row, row below, from the high bit down).
+struct Rule {
+  unsigned char smoothed[512];
+  Rule() {
+    for (unsigned n = 0; n < 512; ++n) {
+      auto at = [n](int column, int row) { return (n >> (3 * (2 - column) + (2 - row))) & 1u; };
+      const unsigned self = at(1, 1);
+      // Ring of neighbours that share this pixel's colour.
+      unsigned ring = at(1, 0) | (at(2, 0) << 1) | (at(2, 1) << 2) | (at(2, 2) << 3) |
+                      (at(1, 2) << 4) | (at(0, 2) << 5) | (at(0, 1) << 6) | (at(0, 0) << 7);
+      if (!self) ring = ~ring & 0xFF;
+      const unsigned same4 = (ring & 1) + ((ring >> 2) & 1) + ((ring >> 4) & 1) + ((ring >> 6) & 1);
+      // Isolated pixels (a dot or a pin hole) are kept, like pixels with two
+      // or more direct neighbours of their colour or broken rings.
+      const bool flips = ring != 0 && same4 <= 1 && arcs_of(ring) == 1;
+      smoothed[n] = static_cast<unsigned char>(self ^ (flips ? 1 : 0));
+    }
   }
 };
+
+// A pixel's column of three (above, itself, below) as three bits.
+inline unsigned column_bits(const unsigned char* up, const unsigned char* mid,
+                            const unsigned char* dn, int c) {
+  return ((up[c] != 0) << 2) | ((mid[c] != 0) << 1) | (dn[c] != 0);
+}
 
 } // namespace
 
 GP<GBitmap> smooth_edges(const GBitmap& bits) {
-  static const Tables tables;
+  static const Rule rule;
   const int rows = bits.rows(), columns = bits.columns();
   GP<GBitmap> in = new GBitmap(bits, 1);
   GP<GBitmap> out = new GBitmap(rows, columns);
-  // Ink in each column of the three rows around the current one, with a zero
-  // on either side: white areas are skipped quickly.
-  std::vector<unsigned char> column_ink(static_cast<size_t>(columns) + 2, 0);
   for (int r = 0; r < rows; ++r) {
     const unsigned char* up = (*in)[r + 1];
     const unsigned char* mid = (*in)[r];
     const unsigned char* dn = (*in)[r - 1];
     unsigned char* o = (*out)[r];
-    unsigned char* ink = column_ink.data() + 1;
-    for (int c = 0; c < columns; ++c) ink[c] = up[c] | mid[c] | dn[c];
+    // The neighbourhood slides along the row one column at a time.
+    unsigned n = (column_bits(up, mid, dn, -1) << 3) | column_bits(up, mid, dn, 0);
     for (int c = 0; c < columns; ++c) {
-      if (!(ink[c - 1] | ink[c] | ink[c + 1])) continue;
-      const unsigned self = mid[c] ? 1 : 0;
-      o[c] = static_cast<unsigned char>(self);
-      // Ring of neighbours that share this pixel's colour.
-      unsigned n = (up[c] != 0), ne = (up[c + 1] != 0), e = (mid[c + 1] != 0),
-               se = (dn[c + 1] != 0), s = (dn[c] != 0), sw = (dn[c - 1] != 0),
-               w = (mid[c - 1] != 0), nw = (up[c - 1] != 0);
-      unsigned ring =
-          n | (ne << 1) | (e << 2) | (se << 3) | (s << 4) | (sw << 5) | (w << 6) | (nw << 7);
-      if (!self) ring = ~ring & 0xFF;
-      if (ring == 0) continue; // isolated: a dot or a pin hole, kept
-      unsigned same4 = (ring & 1) + ((ring >> 2) & 1) + ((ring >> 4) & 1) + ((ring >> 6) & 1);
-      if (same4 > 1) continue;
-      if (tables.arcs[ring] != 1) continue;
-      o[c] = static_cast<unsigned char>(self ^ 1);
+      n = ((n << 3) & 0x1FF) | column_bits(up, mid, dn, c + 1);
+      o[c] = rule.smoothed[n];
     }
   }
   return out;

@@ -1,6 +1,7 @@
 #include "jb2/GenericCoding.h"
 
 #include "jb2/JB2RecordEncoder.h"
+#include "jb2/PixelWords.h"
 
 #include <algorithm>
 #include <vector>
@@ -54,11 +55,15 @@ int band_period(const GBitmap& page, int r0, int r1) {
 // border its contexts reach.
 bool codable_as_is(const GBitmap& page) {
   if (page.get_border() < 3) return false;
+  constexpr uint64_t ABOVE_ONE = 0xFEFEFEFEFEFEFEFEULL;
+  const int columns = page.columns();
   for (int r = 0; r < page.rows(); ++r) {
     const unsigned char* row = page[r];
-    unsigned char any = 0;
-    for (int c = 0; c < page.columns(); ++c) any |= row[c];
-    if (any > 1) return false;
+    uint64_t any = 0;
+    int c = 0;
+    for (; c + 8 <= columns; c += 8) any |= PixelWords::load(row + c);
+    for (; c < columns; ++c) any |= row[c];
+    if (any & ABOVE_ONE) return false;
   }
   return true;
 }

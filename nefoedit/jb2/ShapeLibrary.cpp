@@ -1,15 +1,22 @@
 #include "jb2/ShapeLibrary.h"
 
+#include "jb2/PixelWords.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+// Both look at pixels as ink or not, eight at a time.
 uint64_t ShapeLibrary::hash_of(const GBitmap& bits) {
   uint64_t h = 1469598103934665603ULL ^ (static_cast<uint64_t>(bits.columns()) << 20) ^
                static_cast<uint64_t>(bits.rows());
+  const int columns = bits.columns();
   for (int r = 0; r < bits.rows(); ++r) {
     const unsigned char* row = bits[r];
-    for (int c = 0; c < bits.columns(); ++c) h = (h ^ (row[c] ? 1u : 0u)) * 1099511628211ULL;
+    int c = 0;
+    for (; c + 8 <= columns; c += 8)
+      h = (h ^ PixelWords::ink_bytes(PixelWords::load(row + c))) * 1099511628211ULL;
+    for (; c < columns; ++c) h = (h ^ (row[c] ? 1u : 0u)) * 1099511628211ULL;
     h = (h ^ 0xFF) * 1099511628211ULL;
   }
   return h;
@@ -17,10 +24,16 @@ uint64_t ShapeLibrary::hash_of(const GBitmap& bits) {
 
 bool ShapeLibrary::same_pixels(const GBitmap& a, const GBitmap& b) {
   if (a.rows() != b.rows() || a.columns() != b.columns()) return false;
+  const int columns = a.columns();
   for (int r = 0; r < a.rows(); ++r) {
     const unsigned char* p = a[r];
     const unsigned char* q = b[r];
-    for (int c = 0; c < a.columns(); ++c)
+    int c = 0;
+    for (; c + 8 <= columns; c += 8)
+      if (PixelWords::ink_bytes(PixelWords::load(p + c)) !=
+          PixelWords::ink_bytes(PixelWords::load(q + c)))
+        return false;
+    for (; c < columns; ++c)
       if ((p[c] != 0) != (q[c] != 0)) return false;
   }
   return true;
