@@ -1,6 +1,9 @@
 #include "jb2/ShapeMatcher.h"
 
+#include "jb2/PixelWords.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <vector>
 
@@ -12,13 +15,74 @@ inline int at(const GBitmap& b, int r, int c) {
   return b[r][c] ? 1 : 0;
 }
 
+// Ink pixels among n bytes.
+int ink_in(const unsigned char* p, int n) {
+  int count = 0, i = 0;
+  for (; i + 8 <= n; i += 8)
+    count += std::popcount(PixelWords::ink_bytes(PixelWords::load(p + i)));
+  for (; i < n; ++i) count += p[i] != 0;
+  return count;
+}
+
+// Pixels that differ between two rows of n bytes (ink or not).
+int differing_in(const unsigned char* p, const unsigned char* q, int n) {
+  int count = 0, i = 0;
+  for (; i + 8 <= n; i += 8)
+    count += std::popcount(PixelWords::ink_bytes(PixelWords::load(p + i)) ^
+                           PixelWords::ink_bytes(PixelWords::load(q + i)));
+  for (; i < n; ++i) count += (p[i] != 0) != (q[i] != 0);
+  return count;
+}
+
+// The count of diff_map below without the map, a row at a time: the
+// columns both bitmaps cover, then the ink of either outside them. Returns
+// give_up + 1 as soon as a row takes the count past give_up.
+int count_differences(const GBitmap& ref, const GBitmap& cand, int dx, int dy, int give_up) {
+  const int cw = cand.columns(), rw = ref.columns();
+  // Candidate columns 0..cw-1 whose reference column c + dx exists.
+  const int both_from = std::max(0, -dx), both_to = std::min(cw, rw - dx); // [from, to)
+  int count = 0;
+  for (int r = 0; r < cand.rows(); ++r) {
+    const int rr = r + dy;
+    const unsigned char* cand_row = cand[r];
+    if (rr < 0 || rr >= ref.rows()) {
+      count += ink_in(cand_row, cw);
+    } else {
+      const unsigned char* ref_row = ref[rr];
+      if (both_from < both_to) {
+        count += differing_in(ref_row + both_from + dx, cand_row + both_from, both_to - both_from);
+        count += ink_in(cand_row, both_from) + ink_in(cand_row + both_to, cw - both_to);
+        // Reference columns left and right of the covered ones, within the
+        // candidate's grown box (one column either side).
+        const int ref_left = std::max(0, dx - 1), ref_right = std::min(rw, cw + dx + 1);
+        count += ink_in(ref_row + ref_left, both_from + dx - ref_left);
+        count += ink_in(ref_row + both_to + dx, ref_right - (both_to + dx));
+      } else {
+        count += ink_in(cand_row, cw);
+        const int ref_left = std::max(0, dx - 1), ref_right = std::min(rw, cw + dx + 1);
+        if (ref_left < ref_right) count += ink_in(ref_row + ref_left, ref_right - ref_left);
+      }
+    }
+    if (count > give_up) return give_up + 1;
+  }
+  // The reference rows just below and above the candidate (its grown box).
+  for (int rr : {dy - 1, cand.rows() + dy}) {
+    if (rr < 0 || rr >= ref.rows()) continue;
+    const int ref_left = std::max(0, dx - 1), ref_right = std::min(rw, cw + dx + 1);
+    if (ref_left < ref_right) count += ink_in(ref[rr] + ref_left, ref_right - ref_left);
+    if (count > give_up) return give_up + 1;
+  }
+  return count;
+}
+
 // Difference map: +1 where only the reference is black, -1 where only the
 // candidate is, over the candidate's bitmap grown by one pixel. Rows are
 // read through their pointers; pixels outside either bitmap read as white.
 int diff_map(const GBitmap& ref, const GBitmap& cand, int dx, int dy, int give_up,
              std::vector<signed char>* map) {
   const int w = cand.columns() + 2, h = cand.rows() + 2;
-  if (map) map->assign(static_cast<size_t>(w) * h, 0);
+  if (!map) return count_differences(ref, cand, dx, dy, give_up);
+  map->assign(static_cast<size_t>(w) * h, 0);
   int count = 0;
   for (int r = -1; r <= cand.rows(); ++r) {
     const int rr = r + dy;
