@@ -22,6 +22,12 @@ inline uint64_t ink_bytes(uint64_t v) {
   return v & 0x0101010101010101ULL;
 }
 
+// Number of ones in a word of ink_bytes (bytes 0 or 1), without relying on
+// a population-count instruction.
+inline int count_ink_bytes(uint64_t bytes) {
+  return static_cast<int>((bytes * 0x0101010101010101ULL) >> 56);
+}
+
 // Index (0..7) of the first pixel in memory order of a non-zero word.
 inline int first_nonzero(uint64_t v) {
   return (std::endian::native == std::endian::little ? std::countr_zero(v) : std::countl_zero(v)) /

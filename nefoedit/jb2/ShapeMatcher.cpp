@@ -3,7 +3,6 @@
 #include "jb2/PixelWords.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <vector>
 
@@ -16,10 +15,10 @@ inline int at(const GBitmap& b, int r, int c) {
 }
 
 // Ink pixels among n bytes.
-int ink_in(const unsigned char* p, int n) {
+inline int ink_in(const unsigned char* p, int n) {
   int count = 0, i = 0;
   for (; i + 8 <= n; i += 8)
-    count += std::popcount(PixelWords::ink_bytes(PixelWords::load(p + i)));
+    count += PixelWords::count_ink_bytes(PixelWords::ink_bytes(PixelWords::load(p + i)));
   for (; i < n; ++i) count += p[i] != 0;
   return count;
 }
@@ -28,8 +27,8 @@ int ink_in(const unsigned char* p, int n) {
 int differing_in(const unsigned char* p, const unsigned char* q, int n) {
   int count = 0, i = 0;
   for (; i + 8 <= n; i += 8)
-    count += std::popcount(PixelWords::ink_bytes(PixelWords::load(p + i)) ^
-                           PixelWords::ink_bytes(PixelWords::load(q + i)));
+    count += PixelWords::count_ink_bytes(PixelWords::ink_bytes(PixelWords::load(p + i)) ^
+                                         PixelWords::ink_bytes(PixelWords::load(q + i)));
   for (; i < n; ++i) count += (p[i] != 0) != (q[i] != 0);
   return count;
 }
@@ -42,13 +41,18 @@ int count_differences(const GBitmap& ref, const GBitmap& cand, int dx, int dy, i
   // Candidate columns 0..cw-1 whose reference column c + dx exists.
   const int both_from = std::max(0, -dx), both_to = std::min(cw, rw - dx); // [from, to)
   int count = 0;
+  // Rows by address: one lookup of each bitmap's first row.
+  const unsigned char* cand_rows = cand[0];
+  const unsigned char* ref_rows = ref[0];
+  const size_t cand_stride = static_cast<size_t>(cand.rowsize());
+  const size_t ref_stride = static_cast<size_t>(ref.rowsize());
   for (int r = 0; r < cand.rows(); ++r) {
     const int rr = r + dy;
-    const unsigned char* cand_row = cand[r];
+    const unsigned char* cand_row = cand_rows + r * cand_stride;
     if (rr < 0 || rr >= ref.rows()) {
       count += ink_in(cand_row, cw);
     } else {
-      const unsigned char* ref_row = ref[rr];
+      const unsigned char* ref_row = ref_rows + rr * ref_stride;
       if (both_from < both_to) {
         count += differing_in(ref_row + both_from + dx, cand_row + both_from, both_to - both_from);
         count += ink_in(cand_row, both_from) + ink_in(cand_row + both_to, cw - both_to);

@@ -3,6 +3,7 @@
 #include "core/GException.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,8 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 const NefoCommand nefo_commands[] = {
@@ -90,19 +93,30 @@ bool is_help(const char* arg) {
 
 // Page-sized buffers come from the heap and stay with the process once
 // freed: a conversion lets go of the picture it read before the encoder
-// makes its page bitmaps, which then reuse those pages instead of having
-// fresh ones mapped and zeroed by the system.
-void keep_freed_memory() {
+// makes its page bitmaps, which then reuse those pages. The heap is also
+// reserved ahead and marked for large pages, so that the first touch of a
+// page buffer costs one fault every 2 MB instead of one every 4 KB.
+void prepare_heap() {
 #ifdef __GLIBC__
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest value allowed
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  mallopt(M_TOP_PAD, 64 << 20);
+  void* start = sbrk(0);
+  // Grows the heap by the pad, untouched (volatile: the pair is not elided).
+  void* volatile block = std::malloc(1 << 20);
+  std::free(block);
+  void* end = sbrk(0);
+  constexpr uintptr_t LARGE = uintptr_t(2) << 20;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + LARGE - 1) & ~(LARGE - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(LARGE - 1);
+  if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 #endif
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  keep_freed_memory();
+  prepare_heap();
   if (argc < 2) {
     print_usage(stderr);
     return 2;
