@@ -42,7 +42,7 @@ bool ShapeLibrary::same_pixels(const GBitmap& a, const GBitmap& b) {
 int ShapeLibrary::add(const GP<GBitmap>& bits, int black, int owner, bool candidate) {
   int entry = size();
   uint64_t h = hash_of(*bits);
-  entries.push_back({bits, black, owner, h});
+  entries.push_back({bits, black, owner, h, candidate ? InkProfile(*bits) : InkProfile()});
   by_hash[h].push_back(entry);
   if (candidate) by_size[size_key(bits->columns(), bits->rows())].push_back(entry);
   return entry;
@@ -65,6 +65,8 @@ ShapeLibrary::Match ShapeLibrary::find_close(const GBitmap& bits, int black, boo
   const int limit = black / 3 + 3;
   int best_count = limit + 1;
   const int reach = w + h > 60 ? 3 : 2;
+  InkProfile profile; // made when a first comparison is due
+  bool profiled = false;
   for (int dh = -reach; dh <= reach; ++dh) {
     for (int dw = -reach; dw <= reach; ++dw) {
       auto it = by_size.find(size_key(w + dw, h + dh));
@@ -72,6 +74,12 @@ ShapeLibrary::Match ShapeLibrary::find_close(const GBitmap& bits, int black, boo
       for (int e : it->second) {
         const Entry& entry = entries[static_cast<size_t>(e)];
         if (std::abs(entry.black - black) >= best_count) continue;
+        // The comparison below would find at least this many differences.
+        if (!profiled) profile = InkProfile(bits), profiled = true;
+        if (fewest_differences(entry.profile, profile,
+                               ShapeMatcher::centre_shift(w, entry.bits->columns()),
+                               ShapeMatcher::centre_shift(h, entry.bits->rows())) >= best_count)
+          continue;
         ShapeComparison cmp = ShapeMatcher::compare(*entry.bits, bits, false, best_count - 1);
         if (cmp.mismatches < best_count) {
           best_count = cmp.mismatches;

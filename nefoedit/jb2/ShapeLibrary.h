@@ -4,6 +4,7 @@
 
 #include "core/GSmartPointer.h"
 #include "image/GBitmap.h"
+#include "jb2/InkProfile.h"
 #include "jb2/ShapeMatcher.h"
 
 #include <cstdint>
@@ -38,6 +39,7 @@ private:
     int black;
     int owner;
     uint64_t hash;
+    InkProfile profile; // candidates only: passes over hopeless comparisons
   };
   std::vector<Entry> entries;
   std::unordered_map<uint64_t, std::vector<int>> by_hash;
