@@ -101,7 +101,8 @@ std::vector<Component> find_components(const GBitmap& page) {
   for (Component& comp : out) {
     comp.width = comp.width - comp.left + 1;
     comp.height = comp.height - comp.bottom + 1;
-    comp.bits = new GBitmap(comp.height, comp.width);
+    // With the border the pixel coder reads, so coding needs no copy.
+    comp.bits = new GBitmap(comp.height, comp.width, 3);
   }
   for (int i = 0; i < n; ++i) {
     Component& comp = out[static_cast<size_t>(label[i])];

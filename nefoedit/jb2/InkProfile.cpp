@@ -27,21 +27,30 @@ namespace {
 // the reference lines just outside the candidate, which the grown span
 // still covers, count whole.
 int bound_along(const std::vector<int>& reference, const std::vector<int>& candidate, int shift,
-                bool fits) {
+                bool fits, int enough) {
   const int n = static_cast<int>(candidate.size()), m = static_cast<int>(reference.size());
-  auto ref = [&](int i) { return i >= 0 && i < m ? reference[static_cast<size_t>(i)] : 0; };
+  const int* cand = candidate.data();
+  const int* ref = reference.data();
+  // Candidate lines i whose reference line i + shift exists: [from, to).
+  const int from = std::clamp(-shift, 0, n), to = std::clamp(m - shift, from, n);
   int sum = 0;
-  for (int i = 0; i < n; ++i) {
-    const int diff = candidate[static_cast<size_t>(i)] - ref(i + shift);
+  for (int i = 0; i < from; ++i) sum += cand[i];
+  for (int i = to; i < n; ++i) sum += cand[i];
+  for (int i = from; i < to && sum < enough; ++i) {
+    const int diff = cand[i] - ref[i + shift];
     sum += fits ? std::abs(diff) : std::max(0, diff);
   }
-  if (fits) sum += ref(shift - 1) + ref(n + shift);
+  if (fits) {
+    if (shift - 1 >= 0 && shift - 1 < m) sum += ref[shift - 1];
+    if (n + shift >= 0 && n + shift < m) sum += ref[n + shift];
+  }
   return sum;
 }
 
 } // namespace
 
-int fewest_differences(const InkProfile& reference, const InkProfile& candidate, int dx, int dy) {
+int fewest_differences(const InkProfile& reference, const InkProfile& candidate, int dx, int dy,
+                       int enough) {
   const int cw = static_cast<int>(candidate.columns.size());
   const int ch = static_cast<int>(candidate.rows.size());
   const int rw = static_cast<int>(reference.columns.size());
@@ -50,6 +59,8 @@ int fewest_differences(const InkProfile& reference, const InkProfile& candidate,
   // dx - 1..cw + dx) and the same for rows.
   const bool columns_fit = dx - 1 <= 0 && rw - 1 <= cw + dx;
   const bool rows_fit = dy - 1 <= 0 && rh - 1 <= ch + dy;
-  return std::max(bound_along(reference.rows, candidate.rows, dy, columns_fit),
-                  bound_along(reference.columns, candidate.columns, dx, rows_fit));
+  const int along_rows = bound_along(reference.rows, candidate.rows, dy, columns_fit, enough);
+  if (along_rows >= enough) return along_rows;
+  return std::max(along_rows,
+                  bound_along(reference.columns, candidate.columns, dx, rows_fit, enough));
 }

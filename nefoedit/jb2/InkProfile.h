@@ -5,6 +5,7 @@
 
 #include "image/GBitmap.h"
 
+#include <climits>
 #include <vector>
 
 struct InkProfile {
@@ -18,5 +19,7 @@ struct InkProfile {
 // A number of pixels that the candidate and the reference differ by at
 // least, with the candidate's column c over the reference's column c + dx
 // and its row r over row r + dy, counted as ShapeMatcher::compare counts
-// them (over the candidate's bitmap grown by one pixel).
-int fewest_differences(const InkProfile& reference, const InkProfile& candidate, int dx, int dy);
+// them (over the candidate's bitmap grown by one pixel). Stops counting
+// once the bound reaches `enough` (and returns at least that).
+int fewest_differences(const InkProfile& reference, const InkProfile& candidate, int dx, int dy,
+                       int enough = INT_MAX);

@@ -76,9 +76,9 @@ ShapeLibrary::Match ShapeLibrary::find_close(const GBitmap& bits, int black, boo
         if (std::abs(entry.black - black) >= best_count) continue;
         // The comparison below would find at least this many differences.
         if (!profiled) profile = InkProfile(bits), profiled = true;
-        if (fewest_differences(entry.profile, profile,
-                               ShapeMatcher::centre_shift(w, entry.bits->columns()),
-                               ShapeMatcher::centre_shift(h, entry.bits->rows())) >= best_count)
+        if (fewest_differences(
+                entry.profile, profile, ShapeMatcher::centre_shift(w, entry.bits->columns()),
+                ShapeMatcher::centre_shift(h, entry.bits->rows()), best_count) >= best_count)
           continue;
         ShapeComparison cmp = ShapeMatcher::compare(*entry.bits, bits, false, best_count - 1);
         if (cmp.mismatches < best_count) {

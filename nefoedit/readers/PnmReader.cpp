@@ -115,7 +115,6 @@ GP<PixelImage> read_pnm(ByteStream& in) {
     G_THROW(TRUNCATED);
 
   GP<PixelImage> image = PixelImage::create((int)width, (int)height, !colour);
-  if (bits) image->set(PixelImage::BILEVEL);
   std::vector<uint8_t> line(plain ? 0 : (size_t)row_bytes);
   const int samples = (int)width * channels;
   for (unsigned y = 0; y < height; ++y) {
@@ -144,5 +143,9 @@ GP<PixelImage> read_pnm(ByteStream& in) {
       }
     }
   }
-  return image->finish();
+  // Bit images are bilevel by construction: marked after finish(), which
+  // would otherwise check every pixel for it.
+  GP<PixelImage> result = image->finish();
+  if (result && bits) result->set(PixelImage::BILEVEL);
+  return result;
 }
