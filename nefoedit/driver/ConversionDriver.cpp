@@ -46,8 +46,12 @@ void encode_image(GP<PixelImage> image, ByteStream& out, DocumentType type,
     // Small images are coded at a raised resolution, so their print keeps
     // its shape in the mask.
     const int raise = page_raise_factor(image->width(), image->height());
-    if (raise > 1) image = raise_page(*image, raise);
-    GP<DocumentImage> page = separate_colors(*image, settings.color_mask);
+    ColorMaskSettings mask = settings.color_mask;
+    if (raise > 1) {
+      image = raise_page(*image, raise);
+      mask.raised_page = true;
+    }
+    GP<DocumentImage> page = separate_colors(*image, mask);
     encode_color(*page, settings.document, image.get(), result);
     break;
   }

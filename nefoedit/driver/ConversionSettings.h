@@ -34,6 +34,12 @@ struct ColorMaskSettings {
   int32_t level_block = LEVEL_BLOCK;
   void* window = nullptr; // progress window of the running conversion
   int32_t speck_pixels = SPECK_PIXELS;
+  // Set by the conversion when it enlarged a small image before separating
+  // it (see PageRaise). Such images are mostly screen captures, whose text
+  // is drawn with coloured subpixel fringes: ink is then judged on the mean
+  // of the three channels, where each third of a pixel weighs alike, and at
+  // the midpoint of the contrast, since the raise already smooths strokes.
+  bool raised_page = false;
 };
 
 // Settings of colour and black-and-white documents.

@@ -12,7 +12,11 @@
 
 namespace {
 
-PageRaster make_raster(const PixelImage& image) {
+// Luminance weighs green most; on a raised page (screen text with
+// subpixel fringes) the plain mean treats the three subpixels alike, so a
+// fringe inked in its blue third is not taken for paper nor one inked in
+// its green third for ink.
+PageRaster make_raster(const PixelImage& image, bool raised) {
   PageRaster page;
   page.w = image.width();
   page.h = image.height();
@@ -27,7 +31,8 @@ PageRaster make_raster(const PixelImage& image) {
       page.rgb[3 * i] = rgb[0];
       page.rgb[3 * i + 1] = rgb[1];
       page.rgb[3 * i + 2] = rgb[2];
-      page.lum[i] = static_cast<uint8_t>((77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2]) >> 8);
+      page.lum[i] = raised ? static_cast<uint8_t>((rgb[0] + rgb[1] + rgb[2]) / 3)
+                           : static_cast<uint8_t>((77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2]) >> 8);
     }
   return page;
 }
@@ -38,12 +43,15 @@ struct Decision {
   int min_contrast; // between paper and ink, for a neighbourhood to hold text
 };
 
-Decision decision_for(int filter_level) {
+Decision decision_for(int filter_level, bool raised) {
   const int level = std::clamp(filter_level, -200, 200);
   Decision d;
   // 0.6 rather than the midpoint: thin strokes of small print are blurred
   // towards the paper and would break up.
-  d.fraction = 0.6 - level / 500.0;
+  // A raised page was interpolated smoothly, so its strokes are not
+  // thinned that way; there 0.6 fills the gaps between close letters
+  // ("rn", "ri") and the midpoint keeps them apart.
+  d.fraction = (raised ? 0.5 : 0.6) - level / 500.0;
   // 40 levels at 0; 160 at 200 (only strong dark-on-light print is text),
   // 8 at -200 (faint marks too).
   d.min_contrast = level >= 0 ? 40 + level * 3 / 5 : 40 + level * 4 / 25;
@@ -151,10 +159,10 @@ GP<DocumentImage> separate_colors(const PixelImage& image, const ColorMaskSettin
   // The largest buffer: one mark number per pixel.
   g_check_allocation(static_cast<long long>(w) * h * static_cast<long long>(sizeof(int)));
   report_progress("Separating text from background...", 5, s.window);
-  const PageRaster page = make_raster(image);
+  const PageRaster page = make_raster(image, s.raised_page);
   const int block = static_cast<int>(std::lround(std::max(1, s.level_block) * dpi / 1000.0));
   const PageLevels levels = measure_page_levels(page.lum, w, h, block);
-  const Decision d = decision_for(s.filter_level);
+  const Decision d = decision_for(s.filter_level, s.raised_page);
   const bool inversion = !(s.filter_flags & ColorMaskSettings::NO_INVERSION_FILTER);
   const std::vector<uint8_t> kind = classify_pixels(page, levels, d, inversion);
 

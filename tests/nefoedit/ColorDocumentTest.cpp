@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -424,6 +425,84 @@ TEST(PageRaise, SmallPrintKeepsItsShapeInTheMask) {
   EXPECT_EQ(im->get_width(), W * F);
   EXPECT_EQ(im->get_height(), H * F);
   EXPECT_EQ(im->get_dpi(), conversion.color_mask.document_dpi * F);
+}
+
+// Text drawn for a flat screen colours each third of a pixel on its own, so
+// every stroke has a coloured fringe on each side (a pixel inked in its blue
+// third only is yellow, in its red third only cyan). Judged on luminance,
+// which weighs the thirds unequally, the one-pixel gap between close strokes
+// ("rn", "ri") fills in where it falls on a green third. On a page the
+// conversion raised, such gaps stay open and thin strokes stay whole.
+TEST(PageRaise, FringedStrokesKeepTheirGapsWhenRaised) {
+  constexpr int W = 80, H = 30, F = 3, TOP = 8, BOTTOM = 22;
+  struct Stroke {
+    double x, slope, width; // left edge at TOP, pixels across per pixel down, width
+  };
+  struct Case {
+    const char* what;
+    Stroke first;
+    double gap; // to a second, upright stroke one pixel wide; 0 for none
+  } cases[] = {
+      {"strokes a pixel apart, on a pixel's edge", {10.0, 0, 1.0}, 1.0},
+      {"strokes a pixel apart, a third into a pixel", {20.33, 0, 1.0}, 1.0},
+      {"an upright stroke", {30.33, 0, 1.0}, 0},
+      {"a steep stroke", {40.2, 0.25, 1.0}, 0},
+      {"a steep stroke the other way", {54.8, -0.25, 1.0}, 0},
+      {"a slanted stroke", {60.1, 0.5, 1.0}, 0},
+  };
+  auto covered = [&](double x, double y) {
+    if (y < TOP || y >= BOTTOM) return 0.0;
+    for (const Case& c : cases) {
+      const double left = c.first.x + c.first.slope * (y - TOP);
+      if (x >= left && x < left + c.first.width) return 1.0;
+      const double second = c.first.x + c.first.width + c.gap;
+      if (c.gap > 0 && x >= second && x < second + 1) return 1.0;
+    }
+    return 0.0;
+  };
+  TestPage page(W, H);
+  page.fill(2, TOP, 5, BOTTOM, BLACK); // a bold letter: the page holds a full black
+  // Coverage of each third, spread over its neighbours as screens filter it
+  // (weights 1, 2, 3, 2, 1), so the fringes are tinted rather than pure.
+  for (int y = 0; y < H; ++y) {
+    std::vector<double> third(3 * W, 0.0);
+    for (int t = 18; t < 3 * W; ++t)
+      for (int sy = 0; sy < 6; ++sy)
+        for (int sx = 0; sx < 4; ++sx)
+          third[t] += covered((t + (sx + 0.5) / 4) / 3, y + (sy + 0.5) / 6) / 24;
+    for (int x = 6; x < W; ++x) {
+      uint8_t rgb[3];
+      for (int c = 0; c < 3; ++c) {
+        const int t = 3 * x + c;
+        double v = 0;
+        for (int k = -2; k <= 2; ++k)
+          if (t + k >= 0 && t + k < 3 * W) v += third[t + k] * (3 - std::abs(k)) / 9;
+        rgb[c] = static_cast<uint8_t>(std::lround(255 * (1 - v)));
+      }
+      page.fill(x, y, x + 1, y + 1, {rgb[0], rgb[1], rgb[2]});
+    }
+  }
+  GP<PixelImage> raised = raise_page(*page.image, F);
+  ColorMaskSettings settings;
+  settings.raised_page = true;
+  GP<DocumentImage> doc = separate_colors(*raised, settings);
+  for (const Case& c : cases) {
+    int broken = 0, closed = 0;
+    for (int y = TOP * F + 3; y < BOTTOM * F - 3; ++y) {
+      const double left = c.first.x + c.first.slope * ((y + 0.5) / F - TOP);
+      const int centre = static_cast<int>((left + c.first.width / 2) * F);
+      bool stroke = false, gap_open = false;
+      for (int x = centre - 2; x <= centre + 2; ++x) stroke |= ink(*doc, x, y);
+      const double gap_left = c.first.x + c.first.width;
+      for (int x = static_cast<int>(std::ceil(gap_left * F));
+           x < static_cast<int>(std::floor((gap_left + c.gap) * F)); ++x)
+        gap_open |= !ink(*doc, x, y);
+      broken += !stroke;
+      closed += c.gap > 0 && !gap_open;
+    }
+    EXPECT_EQ(broken, 0) << c.what << ": rows where the stroke breaks";
+    EXPECT_EQ(closed, 0) << c.what << ": rows where the gap fills in";
+  }
 }
 
 } // namespace
