@@ -65,8 +65,8 @@ bool CNefoeditDoc::OnOpenDocument(const QString& path) {
     set_current_image(model->get_page(0));
     // The first page may have decoded, or failed, before the receiver knew
     // it; a failure is reported once the window exists.
-    if (NefoFile* owner = image ? image->owner_file.load() : nullptr) {
-      if (owner->get_flags() & NefoFile::DECODE_OK) page_decoded(0, image);
+    if (GP<NefoFile> owner = model->file_of(image)) {
+      if (owner->get_status().decoded) page_decoded(0, image);
       report_early_failure(0);
     }
     emit layout_changed();
@@ -93,8 +93,8 @@ bool CNefoeditDoc::OnNewDocument(ByteStream& converted, const QString& new_title
     model = NefoDocument::create(url, pool);
     model->attach(receiver.get());
     set_current_image(model->get_page(0));
-    if (NefoFile* owner = image ? image->owner_file.load() : nullptr) {
-      if (owner->get_flags() & NefoFile::DECODE_OK) page_decoded(0, image);
+    if (GP<NefoFile> owner = model->file_of(image)) {
+      if (owner->get_status().decoded) page_decoded(0, image);
       report_early_failure(0);
     }
     SetModifiedFlag(true);
@@ -142,15 +142,15 @@ void CNefoeditDoc::go_to_page(int number) {
   set_current_image(model->get_page(number - 1));
   emit page_changed();
   emit state_changed();
-  NefoFile* owner = image ? image->owner_file.load() : nullptr;
-  if (owner && (owner->get_flags() & NefoFile::DECODE_OK)) page_decoded(number - 1, image);
+  GP<NefoFile> owner = model->file_of(image);
+  if (owner && owner->get_status().decoded) page_decoded(number - 1, image);
   report_early_failure(number - 1);
 }
 
 void CNefoeditDoc::page_decoded(int number, const GP<NefoImage>& decoded) {
   if (!model || decoded != image) return; // closed, or another page is shown now
   pages = model->get_pages_num();
-  NefoFile* owner = image->owner_file.load();
+  GP<NefoFile> owner = model->file_of(image);
   if (owner) {
     const int shown = model->url_to_page(owner->get_url());
     if (shown >= 0) current = shown + 1;
@@ -174,8 +174,10 @@ void CNefoeditDoc::show_warnings() {
 }
 
 void CNefoeditDoc::report_early_failure(int number) {
-  NefoFile* owner = image ? image->owner_file.load() : nullptr;
-  if (!owner || !(owner->get_flags() & NefoFile::DECODE_FAILED) || owner->was_stopped()) return;
+  GP<NefoFile> owner = model ? model->file_of(image) : nullptr;
+  if (!owner) return;
+  const NefoFile::Status status = owner->get_status();
+  if (!status.failed || status.stopped) return;
   QMetaObject::invokeMethod(
       this, [this, number, shown = image] { page_failed(number, shown); }, Qt::QueuedConnection);
 }
@@ -184,7 +186,7 @@ void CNefoeditDoc::page_failed(int number, const GP<NefoImage>& failed) {
   if (!model || failed != image || failure_reported == image) return;
   failure_reported = image;
   emit page_load_failed(number + 1);
-  NefoFile* owner = image->owner_file.load();
+  GP<NefoFile> owner = model->file_of(image);
   const QString reason = owner ? receiver->failure_reason(owner->get_url()) : QString();
   QMessageBox box(QMessageBox::Critical, "Error",
                   QString("Failed to decode page %1").arg(number + 1), QMessageBox::Ok,

@@ -9,10 +9,11 @@
 DocReceiver::DocReceiver(CNefoeditDoc* owner) : owner(owner) {}
 
 void DocReceiver::set_current(NefoDocument* document, const GP<NefoImage>& shown) {
+  // Asked before taking our lock: the document takes its own.
+  GP<NefoFile> file = document ? document->file_of(shown) : nullptr;
   std::lock_guard<std::mutex> guard(lock);
   model = document;
   page = shown;
-  NefoFile* file = shown ? shown->owner_file.load() : nullptr;
   page_url = file ? file->get_url() : GURL();
 }
 

@@ -195,18 +195,18 @@ void PrintJob::print_pages() {
     for (;;) {
       if (cancelled || next >= options.last || next >= model->get_pages_num()) break;
       GP<NefoImage> page = model->get_page(next);
-      NefoFile* file = page ? page->owner_file.load() : nullptr;
+      GP<NefoFile> file = model->file_of(page);
       if (!file) break;
       receiver->watch(next, file->get_url());
-      const int flags = file->get_flags();
-      if (flags & NefoFile::DECODE_OK) {
+      const NefoFile::Status status = file->get_status();
+      if (status.decoded) {
         printing_window->set_status(QString("Sending page %1 to printer").arg(next + 1));
         print_page(*page);
         if (cancelled) break;
         ++next;
         continue;
       }
-      if ((flags & NefoFile::DECODE_FAILED) && !(flags & NefoFile::DECODING)) {
+      if (status.failed && !status.decoding) {
         error = QString("Page %1 decoding failed...").arg(next + 1);
         break;
       }

@@ -128,6 +128,9 @@ public:
   Document& operator=(const Document&) = delete;
 
   Error page_count(int& count);
+  // The name of the page's file inside a bundle; empty for a document of
+  // one file.
+  Error page_name(int page, std::string& name);
   // Decodes page `page` (from 0) unless it is decoded already.
   Error decode(int page, const Progress& progress = {});
   Error info(int page, PageInfo& info);
@@ -138,6 +141,17 @@ public:
   Error warnings(int page, std::vector<std::string>& list);
   // The page description (the chunks and what they hold).
   Error description(int page, std::string& text);
+  // A page that fails to decode still gives the warnings and the description
+  // of what was decoded before the failure: `list` and `text` are filled and
+  // the decoding's error is returned. Other calls fill nothing on failure.
+
+  // Replaces the page's annotation text (empty removes it). The text is
+  // stored as given: check it first if it comes from a user.
+  Error set_annotations(int page, const std::string& text);
+  // Writes the document, with the annotations set since it was opened, to
+  // `path`. The bytes go to a temporary file in the same folder, which is
+  // flushed and then renamed over `path`: a failure leaves `path` as it was.
+  Error save(const std::string& path);
 
   // What render() and render_rows() will write for this request.
   Error render_size(int page, const RenderRequest& request, PageSize& size);

@@ -1,13 +1,15 @@
 #include "api/CallingThreadDecode.h"
 
+#include "api/FailureMessage.h"
 #include "document/NefoDecoder.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
-// Records what the decoder reports: the includes it meets, the first error
-// and the progress through the data.
+// Records what the decoder reports: the includes it meets, the errors and
+// the progress through the data.
 class CallingThreadOwner : public NefoDecodeOwner {
 public:
   CallingThreadOwner(const GURL& url, ByteStream& data, const std::function<void(float)>& progress)
@@ -23,22 +25,21 @@ public:
   }
   void decoder_include(const GURL&) override { includes = true; }
   bool renders_while_decoding() const override { return false; }
-  void decoder_error(const GString& message) override {
-    if (first_error.empty()) first_error = message.c_str();
-  }
+  void decoder_error(const GString& message) override { errors.emplace_back(message.c_str()); }
 
   const GURL url;
   ByteStream& data;
   const std::function<void(float)>& progress;
   long long size = 0;
   bool includes = false;
-  std::string first_error;
+  std::vector<std::string> errors;
 };
 
 } // namespace
 
 GP<NefoImage> decode_on_calling_thread(const GURL& url, const GP<DataPoolByteStream>& data,
-                                       int size, const std::function<void(float)>& progress) {
+                                       int size, const std::function<void(float)>& progress,
+                                       GP<NefoImage>& partial) {
   if (!data) return nullptr;
   CallingThreadOwner owner(url, *data, progress);
   owner.size = size;
@@ -48,8 +49,10 @@ GP<NefoImage> decode_on_calling_thread(const GURL& url, const GP<DataPoolByteStr
     decoder.decode(*image);
   } catch (const GException& ex) {
     if (owner.includes) return nullptr;
-    if (owner.first_error.empty()) throw;
-    throw GException(ex.kind(), owner.first_error.c_str(), ex.get_file(), ex.get_line());
+    partial = image;
+    const std::string message = failure_message(owner.errors, image.get());
+    if (message.empty()) throw;
+    throw GException(ex.kind(), message.c_str(), ex.get_file(), ex.get_line());
   }
   if (owner.includes) return nullptr;
   GP<NefoNavDir> dir = image->get_directory();

@@ -4,12 +4,17 @@
 #include "api/ErrorOf.h"
 #include "api/PageRender.h"
 #include "api/PageWaiter.h"
+#include "document/AnnotationChunk.h"
 #include "document/GBSTranslator.h"
 #include "document/NefoDocument.h"
+#include "io/AtomicFileWriter.h"
+#include "io/DataPoolByteStream.h"
 #include "io/GOS.h"
 #include "io/StdioByteStream.h"
 
+#include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace nefo {
@@ -71,8 +76,8 @@ struct Document::Impl {
   OpenOptions options;
   GP<DataPool> pool;
   // The calling-thread form: tried once, kept when the page stands alone
-  // (decoded, or failed with `direct_error`).
-  bool direct_tried = false, direct_applies = false;
+  // (decoded, or failed with `direct_error` after decoding `direct` so far).
+  bool direct_tried = false, direct_applies = false, direct_failed = false;
   GP<NefoImage> direct;
   GException direct_error;
   // The threaded form, made when the direct one does not apply.
@@ -98,47 +103,52 @@ struct Document::Impl {
     return *doc;
   }
 
-  // True when the page stands alone and was decoded here (its failure is
-  // thrown).
+  // True when the page stands alone and was decoded (or failed) here.
   bool try_direct(const Progress& progress) {
     if (!direct_tried) {
       direct_tried = true;
       GBSTranslator translator(url, pool);
       if (!translator.is_bundle()) {
+        GP<NefoImage> partial;
         try {
-          direct =
-              decode_on_calling_thread(url, translator.get_stream(url), pool->get_size(), progress);
+          direct = decode_on_calling_thread(url, translator.get_stream(url), pool->get_size(),
+                                            progress, partial);
           direct_applies = direct != nullptr;
         } catch (const GException& ex) {
-          direct_applies = true;
+          direct_applies = direct_failed = true;
           direct_error = ex;
+          direct = partial;
         }
       }
     }
-    if (direct_applies && !direct) throw direct_error;
     return direct_applies;
   }
 
   int count() {
-    try {
-      if (try_direct({})) return 1;
-    } catch (const GException&) {
-      return 1; // a page that fails to decode still counts
-    }
+    if (try_direct({})) return 1; // a page that fails to decode still counts
     NefoDocument& d = threaded();
     // A bundle's page list comes with its first page.
-    GException ignored;
-    waiter.load(d, 0, {}, ignored);
+    if (pages.empty()) {
+      GP<NefoImage> first;
+      GException failure; // the page's own calls report it
+      if (waiter.load(d, 0, {}, first, failure)) pages.push_back(first);
+    }
     return d.get_pages_num();
   }
 
-  // The decoded page; throws the decoding's error.
-  GP<NefoImage> page(int number, const Progress& progress) {
+  // The page, decoded or as far as its decoding went (possibly null) when
+  // it failed with `failure`. Pages out of range throw their Error.
+  GP<NefoImage> outcome(int number, const Progress& progress, std::optional<GException>& failure) {
+    failure.reset();
     if (number < 0) throw Error(bad_page(number, count()));
     const bool decoded_before = direct_tried;
     if (try_direct(progress)) {
       if (number != 0) throw Error(bad_page(number, 1));
-      if (decoded_before && progress) progress(1.0f);
+      if (direct_failed) {
+        failure = direct_error;
+      } else if (decoded_before && progress) {
+        progress(1.0f);
+      }
       return direct;
     }
     const int n = count();
@@ -147,11 +157,22 @@ struct Document::Impl {
       if (progress) progress(1.0f);
       return pages[number];
     }
+    GP<NefoImage> image;
     GException error;
-    GP<NefoImage> image = waiter.load(threaded(), number, progress, error);
-    if (!image) throw error;
+    if (!waiter.load(threaded(), number, progress, image, error)) {
+      failure = error;
+      return image;
+    }
     if (pages.size() <= static_cast<size_t>(number)) pages.resize(number + 1);
     pages[number] = image;
+    return image;
+  }
+
+  // The decoded page; throws the decoding's error.
+  GP<NefoImage> page(int number, const Progress& progress) {
+    std::optional<GException> failure;
+    GP<NefoImage> image = outcome(number, progress, failure);
+    if (failure) throw *failure;
     return image;
   }
 
@@ -165,6 +186,48 @@ struct Document::Impl {
     } catch (const Error& e) {
       return e;
     }
+  }
+
+  // Runs `f` with the page also when its decoding failed (with what was
+  // decoded before); the failure is then the call's Error.
+  template <class F> Error with_page_or_partial(int number, F&& f) {
+    try {
+      return guarded([&]() -> Error {
+        std::optional<GException> failure;
+        GP<NefoImage> image = outcome(number, {}, failure);
+        if (image) {
+          if (Error e = f(*image)) return e;
+        }
+        if (failure) throw *failure;
+        return {};
+      });
+    } catch (const Error& e) {
+      return e;
+    }
+  }
+
+  // The document's bytes with the annotations set since it was opened.
+  GP<GCArray> bytes_to_save() {
+    if (try_direct({})) {
+      if (direct_failed || !direct) throw direct_error;
+      // The page's own bytes, as its file in the document model gives them.
+      GBSTranslator translator(url, pool);
+      GP<DataPoolByteStream> file = translator.get_stream(url);
+      const GString text = direct->get_annotation();
+      if (!text.is_empty() || direct->annotations_changed)
+        return with_annotation_chunk(*file, text);
+      int length = file->get_length();
+      if (length < 0) length = std::max(0, pool->get_size() - file->get_start());
+      GP<GCArray> bytes = new GCArray(length);
+      if (file->readall(bytes->data(), length) < length) G_THROW_KIND(EndOfData, "EOF");
+      return bytes;
+    }
+    NefoDocument& d = threaded();
+    if (d.is_bundle()) return d.get_document_data(true);
+    page(0, {});
+    GP<NefoFile> file = d.get_file(d.page_to_url(0));
+    if (!file) G_THROW("The page's file is not known to the document.");
+    return file->get_data(true);
   }
 };
 
@@ -228,6 +291,20 @@ Error Document::decode(int page, const Progress& progress) {
   }
 }
 
+Error Document::page_name(int page, std::string& name) {
+  int count = 0;
+  if (Error e = page_count(count)) return e;
+  if (page < 0 || page >= count) return bad_page(page, count);
+  return guarded([&]() -> Error {
+    if (impl->direct_applies || !impl->doc->is_bundle()) {
+      name.clear();
+      return {};
+    }
+    name = impl->doc->get_navdir()->page_to_name(page).c_str();
+    return {};
+  });
+}
+
 Error Document::info(int page, PageInfo& info) {
   return impl->with_page(page, [&](NefoImage& image) -> Error {
     info.width = image.get_width();
@@ -247,7 +324,7 @@ Error Document::annotations(int page, std::string& text) {
 }
 
 Error Document::warnings(int page, std::vector<std::string>& list) {
-  return impl->with_page(page, [&](NefoImage& image) -> Error {
+  return impl->with_page_or_partial(page, [&](NefoImage& image) -> Error {
     list.clear();
     GList<GString> found = image.get_warnings();
     for (GPosition pos = found.firstpos(); pos; ++pos) list.emplace_back(found[pos].c_str());
@@ -256,10 +333,29 @@ Error Document::warnings(int page, std::vector<std::string>& list) {
 }
 
 Error Document::description(int page, std::string& text) {
-  return impl->with_page(page, [&](NefoImage& image) -> Error {
+  return impl->with_page_or_partial(page, [&](NefoImage& image) -> Error {
     text = image.get_description().c_str();
     return {};
   });
+}
+
+Error Document::set_annotations(int page, const std::string& text) {
+  return impl->with_page(page, [&](NefoImage& image) -> Error {
+    image.set_annotation(GString(text.data(), static_cast<int>(text.size())));
+    return {};
+  });
+}
+
+Error Document::save(const std::string& path) {
+  try {
+    return guarded([&]() -> Error {
+      GP<GCArray> bytes = impl->bytes_to_save();
+      write_file_atomically(path.c_str(), bytes->data(), bytes->size());
+      return {};
+    });
+  } catch (const Error& e) {
+    return e;
+  }
 }
 
 Error Document::render_size(int page, const RenderRequest& request, PageSize& size) {

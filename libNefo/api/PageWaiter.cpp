@@ -1,48 +1,64 @@
 #include "api/PageWaiter.h"
 
-GP<NefoImage> PageWaiter::load(NefoDocument& doc, int page,
-                               const std::function<void(float)>& progress, GException& error) {
+#include "api/FailureMessage.h"
+
+bool PageWaiter::load(NefoDocument& doc, int page, const std::function<void(float)>& progress,
+                      GP<NefoImage>& image, GException& error) {
   {
     std::lock_guard<std::mutex> guard(mutex);
-    if (failed.count(page) && page_errors.count(page)) {
-      error = page_errors[page];
-      return nullptr;
+    if (failed.count(page) && failures.count(page)) {
+      error = failures[page].error;
+      image = failures[page].partial;
+      return false;
     }
     watched = doc.page_to_url(page);
     done = -1;
-    first_error.clear();
+    reported.clear();
+    // What an earlier decoding of the page told is not about this one (the
+    // clean-up pass may have released the page since).
+    decoded.erase(page);
+    failed.erase(page);
   }
-  GP<NefoImage> image = doc.get_page(page);
+  image = doc.get_page(page);
+  // A page decoded already is not decoded again, and nothing is told.
+  if (GP<NefoFile> file = doc.file_of(image.get())) {
+    const NefoFile::Status status = file->get_status();
+    if (status.decoded && !status.decoding) {
+      std::lock_guard<std::mutex> guard(mutex);
+      watched = GURL();
+      return true;
+    }
+  }
   std::unique_lock<std::mutex> guard(mutex);
-  float reported = -1;
+  float shown = -1;
   for (;;) {
-    changed.wait(guard,
-                 [&] { return decoded.count(page) || failed.count(page) || done != reported; });
+    changed.wait(guard, [&] { return decoded.count(page) || failed.count(page) || done != shown; });
     if (decoded.count(page) || failed.count(page)) break;
-    reported = done;
+    shown = done;
     if (progress) {
       guard.unlock();
-      progress(reported);
+      progress(shown);
       guard.lock();
     }
   }
   watched = GURL();
-  if (decoded.count(page)) return image;
+  if (decoded.count(page)) return true;
   GP<NefoFile> file = doc.get_file(doc.page_to_url(page));
   error = file ? file->get_decode_error() : GException(GErrorKind::EndOfData, "EOF");
-  // The first report names the cause (an include's failure ends the page
-  // with a stop of its own).
-  if (!first_error.empty()) {
+  // The report names the cause (an include's failure ends the page with a
+  // stop of its own).
+  const std::string message = failure_message(reported, image.get());
+  if (!message.empty()) {
     GErrorKind kind = error.is(GErrorKind::Stopped) ? GErrorKind::CorruptData : error.kind();
-    error = GException(kind, first_error.c_str());
+    error = GException(kind, message.c_str());
   }
-  page_errors[page] = error;
-  return nullptr;
+  failures[page] = {error, image};
+  return false;
 }
 
 bool PageWaiter::notify_error(const char* message, const GURL&) {
   std::lock_guard<std::mutex> guard(mutex);
-  if (first_error.empty() && message) first_error = message;
+  reported.emplace_back(message ? message : "");
   return false;
 }
 

@@ -10,15 +10,19 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 class PageWaiter : public NefoDocInterface {
 public:
   // Requests the page and blocks until its decoding ended; calls `progress`
-  // on this thread as the page's data are decoded. Returns the image, or
-  // null with the first message the document reported (or the page file's
-  // own error, for data that end early, which are not reported).
-  GP<NefoImage> load(NefoDocument& doc, int page, const std::function<void(float)>& progress,
-                     GException& error);
+  // on this thread as the page's data are decoded. True with the image when
+  // the page decoded. Otherwise false with the failure: its message is the
+  // first the document reported that is not one of the page's warnings (or
+  // the page file's own error, for data that end early, which are not
+  // reported), and `image` is the page as far as it was decoded (null when
+  // there is none).
+  bool load(NefoDocument& doc, int page, const std::function<void(float)>& progress,
+            GP<NefoImage>& image, GException& error);
 
   bool notify_error(const char* message, const GURL& url) override;
   void notify_page_decoded(int page) override;
@@ -29,10 +33,14 @@ private:
   std::mutex mutex;
   std::condition_variable changed;
   std::set<int> decoded, failed;
-  // The error each failed page ended with: asked for again, it fails with
-  // the same words (its reports are not given twice).
-  std::map<int, GException> page_errors;
-  std::string first_error;
+  // How each failed page ended: asked for again, it fails with the same
+  // words (its reports are not given twice).
+  struct Failure {
+    GException error;
+    GP<NefoImage> partial;
+  };
+  std::map<int, Failure> failures;
+  std::vector<std::string> reported; // while a page is loaded
   GURL watched;
   float done = -1;
 };

@@ -90,6 +90,16 @@ GP<NefoFile> NefoDocument::get_file(const GURL& url) {
   return pos ? files[pos] : GP<NefoFile>();
 }
 
+GP<NefoFile> NefoDocument::file_of(const NefoImage* image) {
+  if (!image) return nullptr;
+  // Found by identity, never through the pointer: the file may be gone.
+  const NefoFile* owner = image->owner_file.load();
+  GCriticalSectionLock guard(&lock);
+  for (GPosition pos = files.firstpos(); pos; ++pos)
+    if (files[pos].get() == owner) return files[pos];
+  return nullptr;
+}
+
 GP<NefoImage> NefoDocument::get_page(int page) {
   return get_image(page_to_url(page), nullptr);
 }

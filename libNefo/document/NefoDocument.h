@@ -11,16 +11,25 @@
 //   owns its includes (GP in `includes`) and knows its parents by plain
 //   pointer (a parent outlives the files it includes while it holds them).
 // - A file owns its NefoImage (GP); the image points back at the file
-//   through `owner_file` without owning it. Callers may keep an image after
-//   the file is released: it stays valid, only no longer decoded.
+//   through its private `owner_file` without owning it. Callers may keep an
+//   image after the file is released: it stays valid, only no longer
+//   decoded. Outside the model an image's file is reached only through
+//   file_of(), which finds it by identity among the files the document still
+//   holds (never through the pointer, which may dangle), and a file's state
+//   only through NefoFile::get_status(); the flags are the model's own.
 // - A file's decoding thread holds the file (`keepalive`, taken by the
 //   thread) until decode() returns, and the document counts the thread
 //   (thread_started/thread_ended) so the document outlives it.
 // - Receivers (NefoDocInterface) are not owned: the port and the receiver
 //   registries let either side go first.
-// - release_unused_pages() drops a page file that nobody but the map and the
-//   pass itself reference (reference counts of file and image, no parents,
-//   no running decoding, no edited annotations).
+// - What "nobody holds it" means is a reference count in two places only,
+//   because that is the definition the clean-up pass is built on: cleanup()
+//   destroys a document whose only holders are the registry and the pass,
+//   and release_unused_pages() drops a page file that nobody but the map and
+//   the pass reference, whose image nobody but the file and the pass
+//   reference, with no parents, no running decoding and no edited
+//   annotations. Every other lifetime is explicit: the GPs above, the
+//   thread's `keepalive` and the document's thread count.
 //
 // Locks (what each guards) and the order in which they may be taken
 // - Registry lock (process-wide): the registry list. Taken alone.
@@ -82,6 +91,9 @@ public:
   bool request_decode(const GURL& url, NefoFile* requester = nullptr);
   // The file of `url` if the document knows it (never inserts).
   GP<NefoFile> get_file(const GURL& url);
+  // The file that made `image`, while this document holds it (null for an
+  // image of another document, of a released file or none).
+  GP<NefoFile> file_of(const NefoImage* image);
   // The data of a file the receivers promised to supply.
   void set_file_data(const GURL& url, const GP<DataPoolByteStream>& stream);
   bool is_included(const GURL& url, const GURL& u);

@@ -1,8 +1,7 @@
 #include "document/NefoFile.h"
 
+#include "document/AnnotationChunk.h"
 #include "document/NefoDocument.h"
-#include "io/FastMemByteStream.h"
-#include "io/GIFFManager.h"
 
 #include <set>
 #include <vector>
@@ -47,6 +46,18 @@ GP<NefoImage> NefoFile::get_image() {
 int NefoFile::get_flags() {
   std::lock_guard<std::mutex> guard(state_mutex);
   return flags;
+}
+
+NefoFile::Status NefoFile::get_status() {
+  std::lock_guard<std::mutex> guard(state_mutex);
+  Status status;
+  status.decoding = flags & DECODING;
+  status.thread = flags & DECODE_THREAD;
+  status.decoded = flags & DECODE_OK;
+  status.failed = flags & DECODE_FAILED;
+  status.stopped = stopped_last;
+  status.all_data = flags & ALL_DATA;
+  return status;
 }
 
 bool NefoFile::has_data() {
@@ -348,23 +359,8 @@ GP<GCArray> NefoFile::get_data(bool with_annotations) {
     current = image;
   }
   GString text = current->get_annotation();
-  if (with_annotations && (!text.is_empty() || current->annotations_changed)) {
-    GIFFManager tree;
-    tree.load_file(*source);
-    for (int n = tree.count_chunks("ANTa"); n > 0; --n) tree.delete_chunk("ANTa");
-    if (!text.is_empty()) {
-      int pos = -1;
-      GP<GIFFNode> info = tree.get_chunk("INFO", &pos);
-      GString name;
-      name.format("ANTa[%d]", info ? pos + 1 : 0);
-      GArray<char> bytes(text.length() - 1);
-      for (int i = 0; i < text.length(); ++i) bytes[i] = text[i];
-      tree.add_chunk(name, bytes);
-    }
-    FastMemByteStream out;
-    tree.save_file(out);
-    return out.get_data();
-  }
+  if (with_annotations && (!text.is_empty() || current->annotations_changed))
+    return with_annotation_chunk(*source, text);
   int length = source->get_length();
   if (length < 0) {
     int size = source->get_pool()->get_size();

@@ -18,14 +18,15 @@ class NefoDocument;
 
 class NefoFile : public GPEnabled, public NefoDecodeOwner {
 public:
-  enum Flags {
-    DECODING = 0x001,
-    DECODE_OK = 0x002,
-    DECODE_FAILED = 0x004,
-    DECODE_THREAD = 0x008,
-    ALL_DATA = 0x020,
-    DATA_REQUESTED = 0x100,
-    STOP_REQUESTED = 0x200,
+  // How the file's decoding stands, read at one moment.
+  struct Status {
+    bool decoding = false; // a decoding is wanted (waiting for data) or runs
+    bool thread = false;   // a decoding thread runs (until it has reported)
+    bool decoded = false;  // the last decoding succeeded
+    // The last decoding failed (a new one may be under way already).
+    bool failed = false;
+    bool stopped = false;  // that failure was a stop asked for
+    bool all_data = false; // the file's data are all there
   };
 
   // "ZERO NefoDocument passed as input." for a null document.
@@ -34,7 +35,7 @@ public:
 
   GURL get_url() const override { return url; }
   GP<NefoImage> get_image();
-  int get_flags();
+  Status get_status();
   bool has_data();
 
   // Records `child` as included by this file. A file never includes itself
@@ -63,13 +64,24 @@ public:
   // What ended the last decoding when it failed (a default GException when
   // it did not).
   GException get_decode_error();
-  // The last decoding ended because it was stopped.
-  bool was_stopped();
   // True on a thread that decodes a file.
   static bool on_decoding_thread();
 
 private:
   friend class NefoDocument;
+  enum Flags {
+    DECODING = 0x001,
+    DECODE_OK = 0x002,
+    DECODE_FAILED = 0x004,
+    DECODE_THREAD = 0x008,
+    ALL_DATA = 0x020,
+    DATA_REQUESTED = 0x100,
+    STOP_REQUESTED = 0x200,
+  };
+  int get_flags();
+  // The last decoding ended because it was stopped.
+  bool was_stopped();
+
   // Used by the document.
   // A decoding is wanted: returns true when the file is decoded already;
   // sets `ask_data` when its data must be asked for.

@@ -85,11 +85,14 @@ public:
   // a NUL byte): the page's annotations are then read-only. Cleared when new
   // text is stored.
   std::atomic<int> annotation_damaged{0};
-  // The file that made this image (not owned).
-  std::atomic<NefoFile*> owner_file{nullptr};
 
 private:
   friend class NefoDecoder;
+  friend class NefoFile;     // sets owner_file
+  friend class NefoDocument; // finds the file of an image (file_of)
+  // The file that made this image (not owned; NefoDocument::file_of gives
+  // it while the document holds it).
+  std::atomic<NefoFile*> owner_file{nullptr};
   // Guards every field below; the decoder holds it while it refines the
   // background, renderings hold it while they read the background.
   mutable GCriticalSection lock;

@@ -1,51 +1,17 @@
 // Documents that may read only their own bytes: an include beside the page is
 // refused with a warning and the page still decodes; by default it is read.
+#include "ApiTestFiles.h"
 #include "nefo/Document.h"
 #include "nefo/Encode.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-namespace {
-
-// A folder of its own, removed afterwards.
-struct TemporaryFolder {
-  std::string path;
-  TemporaryFolder() {
-    char pattern[] = "/tmp/orvex-open-options-XXXXXX";
-    if (mkdtemp(pattern)) path = pattern;
-  }
-  ~TemporaryFolder() {
-    if (!path.empty()) std::filesystem::remove_all(path);
-  }
-};
-
-void write(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// The page (which starts with the magic and its FORM) with an INCL chunk
-// naming `name` added at the end of the form.
-std::vector<uint8_t> with_include(std::vector<uint8_t> page, const std::string& name) {
-  if (page.size() % 2) page.push_back(0);
-  const uint32_t n = uint32_t(name.size());
-  const uint8_t header[] = {
-      'I', 'N', 'C', 'L', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)};
-  page.insert(page.end(), header, header + 8);
-  page.insert(page.end(), name.begin(), name.end());
-  if (name.size() % 2) page.push_back(0);
-  const uint32_t form = uint32_t(page.size() - 12);
-  for (int i = 0; i < 4; ++i) page[8 + i] = uint8_t(form >> (24 - 8 * i));
-  return page;
-}
-
-} // namespace
+using apitest::TemporaryFolder;
+using apitest::with_include;
+using apitest::write;
 
 TEST(OpenOptions, OnlyOwnBytesRefusesIncludesAndTheDefaultReadsThem) {
   TemporaryFolder folder;

@@ -27,7 +27,8 @@ GP<NefoImage> decode_file(const std::string& path) {
   pool->setEof();
   const GURL url = GURL("file:" + GString(path.c_str()));
   GBSTranslator translator(url, pool);
-  return decode_on_calling_thread(url, translator.get_stream(url), pool->get_size(), {});
+  GP<NefoImage> partial;
+  return decode_on_calling_thread(url, translator.get_stream(url), pool->get_size(), {}, partial);
 }
 
 std::vector<uint8_t> render_bands(const NefoImage& image, const nefo::RenderRequest& request,

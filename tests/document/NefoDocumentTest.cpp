@@ -88,12 +88,12 @@ TEST(NefoDocument, ProgressiveDecodingAndStopWhileBlocked) {
   EXPECT_TRUE(receiver.has("redisplay"));
   ASSERT_TRUE(eventually([&] { return pool->waiting_readers() == 1; }));
   GP<NefoFile> file = doc->get_file(doc_url);
-  EXPECT_TRUE(file->get_flags() & NefoFile::DECODE_THREAD);
+  EXPECT_TRUE(file->get_status().thread);
 
   doc->stop(true);
-  int flags = file->get_flags();
-  EXPECT_TRUE(flags & NefoFile::DECODE_FAILED);
-  EXPECT_FALSE(flags & (NefoFile::DECODING | NefoFile::DECODE_THREAD));
+  NefoFile::Status status = file->get_status();
+  EXPECT_TRUE(status.failed && status.stopped);
+  EXPECT_FALSE(status.decoding || status.thread);
   EXPECT_TRUE(receiver.has("status " + std::string(doc_url.c_str()) + " STOPPED"));
   EXPECT_FALSE(receiver.has("failed")); // a stop is not a failure
   EXPECT_EQ(std::string(file->get_image()->get_annotation()), "(a)");
@@ -103,7 +103,7 @@ TEST(NefoDocument, ProgressiveDecodingAndStopWhileBlocked) {
   pool->setEof();
   image = doc->get_page(0);
   ASSERT_TRUE(receiver.wait_for("decoded 0")) << receiver.all();
-  EXPECT_TRUE(file->get_flags() & NefoFile::DECODE_OK);
+  EXPECT_TRUE(file->get_status().decoded);
   EXPECT_EQ(std::string(image->get_annotation()), "(a)\n(b)");
   doc->detach(&receiver);
 }
@@ -149,7 +149,7 @@ TEST(NefoDocument, TwoPagesSharingAnIncludeAndAFailingInclude) {
   GURL p3_url = doc->page_to_url(3);
   EXPECT_TRUE(receiver.has("status " + std::string(p3_url.c_str()) + " STOPPED"));
   EXPECT_TRUE(receiver.has("error Nefo Decoder: Corrupted file (Missing INFO chunk)"));
-  EXPECT_TRUE(doc->get_file(p3_url)->get_flags() & NefoFile::DECODE_FAILED);
+  EXPECT_TRUE(doc->get_file(p3_url)->get_status().failed);
   EXPECT_EQ(receiver.count("decoded 1"), 1);
   doc->detach(&receiver);
 }
@@ -203,7 +203,7 @@ TEST(NefoDocument, AnnotationsAreRewrittenForSaving) {
                 return std::string();
               }()
                               .substr(0, 9)),
-              file->get_flags() & NefoFile::ALL_DATA ? "" : "The file ");
+              file->get_status().all_data ? "" : "The file ");
     ASSERT_TRUE(receiver.wait_for("decoded 0"));
     EXPECT_EQ(std::string(image->get_annotation()), "(old)\n(x)");
     EXPECT_EQ(str(file->get_data(false)), bytes);
@@ -286,8 +286,7 @@ TEST(NefoDocument, UnusedPagesAreReleasedAndDecodedAgain) {
   {
     GP<NefoImage> image = doc->get_page(0);
     ASSERT_TRUE(receiver.wait_for("decoded 0"));
-    ASSERT_TRUE(eventually(
-        [&] { return !(doc->get_file(doc_url)->get_flags() & NefoFile::DECODE_THREAD); }));
+    ASSERT_TRUE(eventually([&] { return !doc->get_file(doc_url)->get_status().thread; }));
     NefoDocument::cleanup();
     EXPECT_TRUE(doc->get_file(doc_url)); // still used
   }

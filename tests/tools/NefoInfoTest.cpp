@@ -5,6 +5,7 @@
 #include "NefoToolTest.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -81,6 +82,28 @@ TEST_F(NefoTool, InfoShowsWhatWasReadBeforeDamage) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "FORM:NEFO size=32 offset=0\n  INFO size=2 offset=12\n");
   EXPECT_EQ(run.err, "nefo: " + file + ": the file ends early (EOF)\n");
+}
+
+TEST_F(NefoTool, InfoDescribesADamagedPageUpToTheDamage) {
+  // A second mask chunk fails the page: the description still lists what
+  // came before it, on every run (the page is not decoded again for it).
+  const std::string page = std::string(ORVEX_CONFORMANCE_DIR) + "/err_dup_sjbz.nefo";
+  if (!std::filesystem::exists(page)) GTEST_SKIP() << "conformance corpus not found";
+  const std::string expected = "FORM:NEFO size=97 offset=4\n"
+                               "  INFO size=9 offset=16\n"
+                               "  Sjbz size=29 offset=34\n"
+                               "  Sjbz size=29 offset=72\n"
+                               "\n"
+                               "Nefo Page (64x48) :\n"
+                               "\n"
+                               " 0.5 Kb  'INFO'  Page information.\n"
+                               " 0.5 Kb  'Sjbz'  JB2 stencil, 300 dpi.\n";
+  for (int run = 0; run < 5; ++run) {
+    ToolRun r = nefo("info '" + page + "'");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, expected) << "run " << run;
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST_F(NefoTool, Help) {

@@ -4,17 +4,18 @@
 #include "commands.h"
 
 #include "NefoAnt.h"
-#include "PageLoader.h"
 #include "core/GException.h"
-#include "io/AtomicFileWriter.h"
+#include "nefo/Document.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 void annotations_usage() {
   std::printf("usage: nefo annotations FILE [--page N]\n"
@@ -106,42 +107,40 @@ bool read_new_text(const std::string& from, std::string& text) {
 int print_or_set(const FileOptions& o) {
   std::string text;
   if (!o.set_from.empty() && !read_new_text(o.set_from, text)) return 1;
-  try {
-    PageLoader loader(o.file);
-    GP<NefoDocument> doc = loader.document();
-    if (o.page > loader.page_count()) {
-      nefo_error(o.file, ("the document has no page " + std::to_string(o.page)).c_str());
-      return 1;
-    }
-    std::string error;
-    GP<NefoImage> image = loader.load(o.page - 1, error);
-    if (!image) {
-      nefo_error(o.file, error.c_str());
-      return 1;
-    }
-    print_page_warnings(o.file, *image);
-    if (o.set_from.empty()) {
-      GString current = image->get_annotation();
-      std::fwrite(current.c_str(), 1, static_cast<size_t>(current.length()), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
-    }
-    image->set_annotation(GString(text.data(), static_cast<int>(text.size())));
-    GP<GCArray> bytes;
-    if (doc->is_bundle()) {
-      bytes = doc->get_document_data(true);
-    } else {
-      GP<NefoFile> file = doc->get_file(doc->page_to_url(o.page - 1));
-      if (!file) G_THROW("The page's file is not known to the document.");
-      bytes = file->get_data(true);
-    }
-    write_file_atomically(o.out.c_str(), bytes->data(), bytes->size());
-    return 0;
-  } catch (const GException& ex) {
-    nefo_error(o.file, ex.get_message());
-  } catch (const std::bad_alloc&) {
-    nefo_error(o.file, GException::outofmemory);
+  std::unique_ptr<nefo::Document> doc;
+  int pages = 0;
+  if (nefo::Error e = nefo::Document::open(o.file, doc)) {
+    nefo_error(o.file, e.message.c_str());
+    return 1;
   }
-  return 1;
+  if (nefo::Error e = doc->page_count(pages)) {
+    nefo_error(o.file, e.message.c_str());
+    return 1;
+  }
+  if (o.page > pages) {
+    nefo_error(o.file, ("the document has no page " + std::to_string(o.page)).c_str());
+    return 1;
+  }
+  const int page = o.page - 1;
+  std::string current;
+  std::vector<std::string> warnings;
+  if (nefo::Error e = doc->annotations(page, current)) {
+    nefo_error(o.file, e.message.c_str());
+    return 1;
+  }
+  doc->warnings(page, warnings);
+  print_page_warnings(o.file, warnings);
+  if (o.set_from.empty()) {
+    std::fwrite(current.data(), 1, current.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  nefo::Error e = doc->set_annotations(page, text);
+  if (!e) e = doc->save(o.out);
+  if (e) {
+    nefo_error(o.file, e.message.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 int check() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct NefoCommand {
   const char* name;
@@ -26,9 +27,8 @@ void thumbnail_usage();
 // The page description text of every page (for `nefo info`); the warnings
 // of each page go to stderr.
 void print_page_descriptions(const char* path);
-class NefoImage;
-// Prints every warning of the page on stderr ("nefo: FILE: warning: ...").
-void print_page_warnings(const std::string& file, const NefoImage& image);
+// Prints every warning of a page on stderr ("nefo: FILE: warning: ...").
+void print_page_warnings(const std::string& file, const std::vector<std::string>& warnings);
 
 // The table main() dispatches through; add new subcommands here.
 extern const NefoCommand nefo_commands[];
