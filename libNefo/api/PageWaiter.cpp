@@ -2,8 +2,11 @@
 
 #include "api/FailureMessage.h"
 
+// The waiter's mutex is never held while calling into the document: the
+// document's threads take it when they report, holding locks of their own.
 bool PageWaiter::load(NefoDocument& doc, int page, const std::function<void(float)>& progress,
                       GP<NefoImage>& image, GException& error) {
+  const GURL url = doc.page_to_url(page);
   {
     std::lock_guard<std::mutex> guard(mutex);
     if (failed.count(page) && failures.count(page)) {
@@ -11,7 +14,7 @@ bool PageWaiter::load(NefoDocument& doc, int page, const std::function<void(floa
       image = failures[page].partial;
       return false;
     }
-    watched = doc.page_to_url(page);
+    watched = url;
     done = -1;
     reported.clear();
     // What an earlier decoding of the page told is not about this one (the
@@ -43,15 +46,18 @@ bool PageWaiter::load(NefoDocument& doc, int page, const std::function<void(floa
   }
   watched = GURL();
   if (decoded.count(page)) return true;
+  const std::vector<std::string> told = reported;
+  guard.unlock();
   GP<NefoFile> file = doc.get_file(doc.page_to_url(page));
   error = file ? file->get_decode_error() : GException(GErrorKind::EndOfData, "EOF");
   // The report names the cause (an include's failure ends the page with a
   // stop of its own).
-  const std::string message = failure_message(reported, image.get());
+  const std::string message = failure_message(told, image.get());
   if (!message.empty()) {
     GErrorKind kind = error.is(GErrorKind::Stopped) ? GErrorKind::CorruptData : error.kind();
     error = GException(kind, message.c_str());
   }
+  guard.lock();
   failures[page] = {error, image};
   return false;
 }
