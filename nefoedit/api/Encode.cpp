@@ -9,16 +9,6 @@
 
 namespace nefo {
 
-namespace {
-
-thread_local std::string* first_message = nullptr;
-
-void capture(const char* message, const char*, int) {
-  if (first_message && first_message->empty()) *first_message = message;
-}
-
-} // namespace
-
 Error encode_image(const std::string& image_path, const EncodeOptions& options,
                    std::vector<uint8_t>& nefo) {
   if (options.page < 1) return {ErrorKind::bad_argument, "Pages count from 1"};
@@ -42,18 +32,23 @@ Error encode_image(const std::string& image_path, const EncodeOptions& options,
       settings.color_mask.document_dpi = options.dpi;
     }
   }
+  // The first message of this conversion, kept apart from other threads'
+  // conversions and from the process-wide reporter, which stays untouched.
   std::string message;
-  first_message = &message;
-  const Reporter previous = set_reporter(capture);
   MemoryByteStream out;
   bool ok = false;
-  try {
-    ok = convert_file(image_path.c_str(), out, type, settings, options.page);
-  } catch (const GException& ex) {
-    report(ex);
+  {
+    ThreadCallbacks own;
+    own.report = [&message](const char* text, const char*, int) {
+      if (message.empty()) message = text;
+    };
+    const ThreadCallbackScope scope(std::move(own));
+    try {
+      ok = convert_file(image_path.c_str(), out, type, settings, options.page);
+    } catch (const GException& ex) {
+      report(ex);
+    }
   }
-  set_reporter(previous);
-  first_message = nullptr;
   if (!ok) return {kind_of(last_reported_kind()), message.empty() ? "Conversion failed" : message};
   GP<GCArray> data = out.get_data();
   const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data->data());

@@ -2,12 +2,16 @@
 // side decodes back; errors with their kinds.
 #include "nefo/Document.h"
 #include "nefo/Encode.h"
+#include "pixel/Callbacks.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -81,4 +85,43 @@ TEST(EncodeApi, ErrorsHaveKinds) {
     EXPECT_EQ(e.kind, c.kind) << c.what << ": " << e.message;
     EXPECT_FALSE(e.message.empty()) << c.what;
   }
+}
+
+// Conversions on several threads at once each get their own first message,
+// and leave the library's process-wide reporter as they found it.
+TEST(EncodeApi, ConversionsOnSeveralThreadsKeepTheirMessagesApart) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("encode-threads-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  struct Input {
+    std::string path;
+    std::string message;
+  } inputs_[2] = {{(folder / "text.pgm").string(), {}}, {(folder / "short.pgm").string(), {}}};
+  std::ofstream(inputs_[0].path) << "this is not an image\n";
+  std::ofstream(inputs_[1].path, std::ios::binary) << "P5\n64 64\n255\n" << std::string(100, 'x');
+  for (Input& input : inputs_) {
+    std::vector<uint8_t> bytes;
+    const nefo::Error e = nefo::encode_image(input.path, {}, bytes);
+    ASSERT_TRUE(e) << input.path;
+    input.message = e.message;
+  }
+  ASSERT_NE(inputs_[0].message, inputs_[1].message);
+
+  const Reporter outside = [](const char*, const char*, int) {};
+  set_reporter(outside);
+  std::vector<std::thread> threads;
+  std::vector<int> wrong(4, 0);
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      const Input& input = inputs_[t % 2];
+      for (int i = 0; i < 200; ++i) {
+        std::vector<uint8_t> bytes;
+        const nefo::Error e = nefo::encode_image(input.path, {}, bytes);
+        if (e.message != input.message) ++wrong[t];
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(set_reporter(nullptr), outside);
+  EXPECT_EQ(wrong, std::vector<int>(4, 0));
+  std::filesystem::remove_all(folder);
 }
