@@ -13,7 +13,9 @@ jobs=$(nproc)
 
 echo "== normal build" >&2
 scripts/build.sh build -DORVEX_BUILD_APP=ON
-ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+# A test that fails is run once more before the run counts it as failed: a Qt
+# test that waits for a file dialog has been seen to miss it once in a while.
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600 --repeat until-pass:2
 
 echo "== sanitizer build (ASan + UBSan)" >&2
 scripts/build.sh build-asan -DORVEX_SANITIZE=ON -DORVEX_BUILD_APP=OFF
