@@ -1,5 +1,6 @@
 // The encoders' entry point: an image in, a document out that the reading
 // side decodes back; errors with their kinds.
+#include "ApiTestFiles.h"
 #include "nefo/Document.h"
 #include "nefo/Encode.h"
 #include "pixel/Callbacks.h"
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
-
-#include <unistd.h>
 
 namespace {
 
@@ -90,13 +89,12 @@ TEST(EncodeApi, ErrorsHaveKinds) {
 // Conversions on several threads at once each get their own first message,
 // and leave the library's process-wide reporter as they found it.
 TEST(EncodeApi, ConversionsOnSeveralThreadsKeepTheirMessagesApart) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("encode-threads-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  apitest::TemporaryFolder folder;
+  ASSERT_FALSE(folder.path.empty());
   struct Input {
     std::string path;
     std::string message;
-  } inputs_[2] = {{(folder / "text.pgm").string(), {}}, {(folder / "short.pgm").string(), {}}};
+  } inputs_[2] = {{folder.path + "/text.pgm", {}}, {folder.path + "/short.pgm", {}}};
   std::ofstream(inputs_[0].path) << "this is not an image\n";
   std::ofstream(inputs_[1].path, std::ios::binary) << "P5\n64 64\n255\n" << std::string(100, 'x');
   for (Input& input : inputs_) {
@@ -123,5 +121,4 @@ TEST(EncodeApi, ConversionsOnSeveralThreadsKeepTheirMessagesApart) {
   for (std::thread& thread : threads) thread.join();
   EXPECT_EQ(set_reporter(nullptr), outside);
   EXPECT_EQ(wrong, std::vector<int>(4, 0));
-  std::filesystem::remove_all(folder);
 }
