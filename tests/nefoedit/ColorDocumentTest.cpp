@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -502,6 +503,123 @@ TEST(PageRaise, FringedStrokesKeepTheirGapsWhenRaised) {
     }
     EXPECT_EQ(broken, 0) << c.what << ": rows where the stroke breaks";
     EXPECT_EQ(closed, 0) << c.what << ": rows where the gap fills in";
+  }
+}
+
+// Whether ink pixels a and b of the mask lie in one 8-connected mark.
+bool one_mark(const DocumentImage& page, int ax, int ay, int bx, int by) {
+  const int w = page.mask->width(), h = page.mask->height();
+  std::vector<char> seen(static_cast<size_t>(w) * h, 0);
+  std::vector<std::pair<int, int>> todo{{ax, ay}};
+  seen[static_cast<size_t>(ay) * w + ax] = 1;
+  while (!todo.empty()) {
+    const auto [x, y] = todo.back();
+    todo.pop_back();
+    if (x == bx && y == by) return true;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h || !ink(page, nx, ny)) continue;
+        char& s = seen[static_cast<size_t>(ny) * w + nx];
+        if (!s) s = 1, todo.push_back({nx, ny});
+      }
+  }
+  return false;
+}
+
+// Grey levels of small print as scanned or drawn on screen, where the
+// feet, serifs and arms of neighbouring letters come within a pixel of
+// each other: the narrow gap between them is paler than the strokes on
+// both sides, yet darker than the rows above and below, as a thin level
+// stroke would be. It must stay a gap; a real hairline between two stems
+// must stay a stroke.
+TEST(ColorSeparation, NarrowGapsBetweenLettersStayOpen) {
+  struct Point {
+    int x, y;
+  };
+  struct Case {
+    const char* what;
+    int raise; // 1: separated as it is, at 300 dpi; else raised as the driver does
+    std::vector<std::vector<int>> grey;
+    Point a, b; // a pixel of each stroke
+    bool joined;
+  } cases[] = {
+      {"a capital's foot serif beside the next letter's stem, 300 dpi",
+       1,
+       {{251, 251, 250, 253, 252, 250, 250, 250, 250, 251, 252, 252, 251, 251},
+        {250, 232, 211, 215, 215, 212, 235, 251, 253, 251, 249, 250, 250, 252},
+        {236, 153, 61, 59, 62, 68, 169, 240, 251, 246, 240, 250, 250, 245},
+        {240, 177, 97, 30, 39, 109, 189, 243, 252, 249, 244, 246, 247, 247},
+        {253, 254, 229, 71, 88, 246, 253, 254, 254, 254, 253, 242, 244, 253},
+        {253, 251, 224, 76, 92, 238, 248, 251, 248, 251, 254, 250, 247, 245},
+        {253, 248, 220, 77, 94, 237, 248, 235, 189, 180, 190, 234, 225, 181},
+        {254, 248, 219, 71, 92, 246, 254, 204, 67, 29, 47, 188, 174, 48},
+        {255, 251, 224, 71, 89, 248, 252, 224, 153, 72, 15, 87, 126, 141},
+        {254, 254, 229, 70, 87, 247, 250, 247, 244, 128, 9, 35, 117, 241},
+        {254, 254, 229, 70, 87, 245, 252, 252, 251, 130, 23, 149, 220, 251},
+        {246, 249, 229, 73, 90, 246, 250, 250, 253, 133, 30, 186, 252, 254},
+        {236, 243, 230, 77, 95, 247, 247, 246, 252, 135, 34, 185, 250, 254},
+        {248, 245, 218, 70, 85, 231, 245, 250, 249, 131, 32, 187, 252, 254},
+        {254, 214, 151, 47, 57, 158, 214, 232, 185, 90, 23, 137, 207, 245},
+        {254, 147, 24, 6, 7, 22, 154, 190, 53, 11, 4, 29, 109, 228},
+        {254, 203, 144, 139, 139, 143, 206, 223, 158, 140, 138, 142, 179, 241},
+        {254, 253, 251, 250, 250, 251, 253, 254, 253, 251, 250, 245, 247, 254}},
+       {3, 8},
+       {10, 10},
+       false},
+      {"the arm of r a pixel from the next i, raised 3x",
+       3,
+       {{250, 254, 254, 254, 254, 250, 254, 248, 254, 254},
+        {254, 254, 254, 250, 254, 254, 250, 254, 254, 254},
+        {246, 167, 22, 43, 22, 144, 54, 111, 246, 242},
+        {239, 242, 67, 192, 250, 254, 183, 123, 244, 179},
+        {238, 236, 78, 201, 254, 254, 189, 123, 246, 131},
+        {236, 233, 78, 201, 250, 254, 189, 120, 246, 122},
+        {238, 236, 78, 207, 254, 250, 194, 110, 250, 131},
+        {82, 154, 22, 137, 254, 236, 79, 30, 207, 233},
+        {250, 254, 254, 254, 254, 254, 254, 254, 254, 254}},
+       {2, 5},
+       {7, 5},
+       false},
+      {"a pale hairline between two stems, 300 dpi",
+       1,
+       {{250, 250, 250, 250, 250, 250, 250, 250, 250, 250},
+        {250, 20, 20, 250, 250, 250, 250, 20, 20, 250},
+        {250, 20, 20, 250, 250, 250, 250, 20, 20, 250},
+        {250, 20, 20, 250, 250, 250, 250, 20, 20, 250},
+        {250, 20, 20, 250, 250, 250, 250, 20, 20, 250},
+        {250, 20, 20, 190, 190, 190, 190, 20, 20, 250},
+        {250, 20, 20, 250, 250, 250, 250, 20, 20, 250},
+        {250, 20, 20, 250, 250, 250, 250, 20, 20, 250},
+        {250, 20, 20, 250, 250, 250, 250, 20, 20, 250},
+        {250, 20, 20, 250, 250, 250, 250, 20, 20, 250},
+        {250, 250, 250, 250, 250, 250, 250, 250, 250, 250}},
+       {1, 1},
+       {8, 1},
+       true},
+  };
+  constexpr int LEFT = 10, TOP = 10;
+  for (const Case& c : cases) {
+    TestPage page(40, 40);
+    page.image->set_resolution(300 / c.raise, 300 / c.raise);
+    page.fill(2, TOP, 5, TOP + 20, BLACK); // a bold letter: the page holds a full black
+    for (int y = 0; y < static_cast<int>(c.grey.size()); ++y)
+      for (int x = 0; x < static_cast<int>(c.grey[y].size()); ++x) {
+        const auto v = static_cast<uint8_t>(c.grey[y][x]);
+        page.fill(LEFT + x, TOP + y, LEFT + x + 1, TOP + y + 1, {v, v, v});
+      }
+    ColorMaskSettings settings;
+    GP<PixelImage> image = page.image;
+    if (c.raise > 1) {
+      image = raise_page(*page.image, c.raise);
+      settings.raised_page = true;
+    }
+    GP<DocumentImage> doc = separate_colors(*image, settings);
+    const int f = c.raise, mid = c.raise / 2;
+    const Point a{(LEFT + c.a.x) * f + mid, (TOP + c.a.y) * f + mid};
+    const Point b{(LEFT + c.b.x) * f + mid, (TOP + c.b.y) * f + mid};
+    ASSERT_TRUE(ink(*doc, a.x, a.y) && ink(*doc, b.x, b.y)) << c.what << ": both strokes are ink";
+    EXPECT_EQ(one_mark(*doc, a.x, a.y, b.x, b.y), c.joined) << c.what;
   }
 }
 
