@@ -96,6 +96,9 @@ inline void walk_refinement(Bitmap& bits, const GBitmap& reference, int xd2c, in
     xup0 = xdn1;
     xdn1 = t;
     --cy;
+    // A walk that only estimates may stop once the answer is known.
+    if constexpr (requires { pixel.done(); })
+      if (pixel.done()) return;
     fill_shifted(reference, cy - 1, xd2c, dw, xdn1);
   }
 }

@@ -75,12 +75,12 @@ void GBitmap::init(int rows, int columns, int border_bytes) {
 
 void GBitmap::allocate() {
   long long bytes = static_cast<long long>(nrows) * row_stride + border;
-  pixels.clear();
-  pixels.shrink_to_fit();
+  Pixels fresh;
   if (nrows > 0 && ncolumns > 0) {
     g_check_allocation(bytes);
-    pixels.assign(static_cast<size_t>(bytes), 0);
+    fresh = Pixels(static_cast<size_t>(bytes));
   }
+  pixels.swap(fresh);
 }
 
 void GBitmap::init(const GBitmap& other, int border_bytes) {
@@ -113,7 +113,7 @@ void GBitmap::ensure_border(int minimum) {
     row_stride = ncolumns + border;
     return;
   }
-  std::vector<unsigned char> old;
+  Pixels old;
   old.swap(pixels);
   int old_border = border, old_stride = row_stride;
   border = minimum;
@@ -131,14 +131,7 @@ void GBitmap::set_grays(int n) {
   grays = n;
 }
 
-unsigned char* GBitmap::operator[](int r) {
-  if (r < 0 || r >= nrows) return zero_row() + border;
-  if (has_runs) make_pixels();
-  if (pixels.empty()) return zero_row() + border;
-  return &pixels[static_cast<size_t>(border) + static_cast<size_t>(r) * row_stride];
-}
-
-const unsigned char* GBitmap::operator[](int r) const {
+unsigned char* GBitmap::row_slow(int r) const {
   if (r < 0 || r >= nrows) return zero_row() + border;
   if (has_runs) make_pixels();
   if (pixels.empty()) return zero_row() + border;
@@ -149,7 +142,7 @@ const unsigned char* GBitmap::operator[](int r) const {
 
 void GBitmap::make_pixels() const {
   if (!has_runs) return;
-  std::vector<unsigned char> fresh;
+  Pixels fresh;
   decode_into(runs.data(), static_cast<int>(runs.size()), fresh, row_stride, border);
   pixels.swap(fresh);
   runs.clear();
@@ -202,11 +195,11 @@ GP<GCArray> GBitmap::encode() const {
   return new GCArray(out.data(), static_cast<int>(out.size()));
 }
 
-void GBitmap::decode_into(const unsigned char* data, int length, std::vector<unsigned char>& out,
-                          int stride, int border_bytes) const {
+void GBitmap::decode_into(const unsigned char* data, int length, Pixels& out, int stride,
+                          int border_bytes) const {
   long long bytes = static_cast<long long>(nrows) * stride + border_bytes;
   g_check_allocation(bytes);
-  std::vector<unsigned char> fresh(static_cast<size_t>(bytes), 0);
+  Pixels fresh(static_cast<size_t>(bytes));
   size_t pos = 0, end = length > 0 ? static_cast<size_t>(length) : 0;
   for (int r = nrows - 1; r >= 0; --r) {
     unsigned char* row =

@@ -4,6 +4,7 @@
 
 #include "core/GCArray.h"
 #include "core/GSmartPointer.h"
+#include "core/ZeroedAllocator.h"
 
 #include <vector>
 
@@ -48,8 +49,16 @@ public:
 
   // Row r, with border() readable bytes before it and after its last column.
   // Out-of-range rows give the shared zero row (never write into it).
-  unsigned char* operator[](int r);
-  const unsigned char* operator[](int r) const;
+  unsigned char* operator[](int r) {
+    if (static_cast<unsigned>(r) < static_cast<unsigned>(nrows) && !has_runs && !pixels.empty())
+      return pixels.data() + border + static_cast<size_t>(r) * row_stride;
+    return row_slow(r);
+  }
+  const unsigned char* operator[](int r) const {
+    if (static_cast<unsigned>(r) < static_cast<unsigned>(nrows) && !has_runs && !pixels.empty())
+      return pixels.data() + border + static_cast<size_t>(r) * row_stride;
+    return row_slow(r);
+  }
 
   bool is_compressed() const { return has_runs; }
   // Keeps the pixels as runs ("Cannot compress gray level bitmap" when
@@ -82,17 +91,21 @@ private:
   int row_stride = 0;
   int grays = 2;
   // Pixels: border + rows * row_stride bytes (empty when held as runs).
-  mutable std::vector<unsigned char> pixels;
+  using Pixels = std::vector<unsigned char, ZeroedAllocator<unsigned char>>;
+  mutable Pixels pixels;
   // Runs, valid when has_runs.
   mutable std::vector<unsigned char> runs;
   mutable bool has_runs = false;
 
   static unsigned char* zero_row();
+  // operator[] for the rows the inline path leaves: out of range, held as
+  // runs, or not allocated.
+  unsigned char* row_slow(int r) const;
   void allocate();
   void make_pixels() const;
   void encode_into(std::vector<unsigned char>& out) const;
-  void decode_into(const unsigned char* data, int length, std::vector<unsigned char>& out,
-                   int stride, int border_bytes) const;
+  void decode_into(const unsigned char* data, int length, Pixels& out, int stride,
+                   int border_bytes) const;
   void blit_pixels(const GBitmap& shape, long long x, long long y, int subsample);
   void blit_runs(const GBitmap& shape, long long x, long long y, int subsample);
 };

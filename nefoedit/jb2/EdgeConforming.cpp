@@ -1,5 +1,6 @@
 #include "jb2/EdgeConforming.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -44,8 +45,6 @@ GP<GBitmap> conform_edges(const GBitmap& reference, const GBitmap& candidate, in
   const int rows = candidate.rows(), columns = candidate.columns();
   changed = 0;
   GP<GBitmap> out = new GBitmap(rows, columns);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) (*out)[r][c] = candidate[r][c] ? 1 : 0;
   // Sign of each difference: +1 where only the reference is black, -1 where
   // only the candidate is; with a margin of one pixel for the blocks.
   const int w = columns + 2;
@@ -53,12 +52,24 @@ GP<GBitmap> conform_edges(const GBitmap& reference, const GBitmap& candidate, in
   auto d = [&](int r, int c) -> signed char& {
     return diff[static_cast<size_t>(r + 1) * w + (c + 1)];
   };
+  // Candidate columns whose reference column c + dx exists: [from, to).
+  const int from = std::clamp(-dx, 0, columns),
+            to = std::clamp(reference.columns() - dx, from, columns);
   bool any = false;
-  for (int r = 0; r < rows; ++r)
+  for (int r = 0; r < rows; ++r) {
+    const unsigned char* cand_row = candidate[r];
+    unsigned char* out_row = (*out)[r];
+    signed char* diff_row = &d(r, 0);
+    const int rr = r + dy;
+    const unsigned char* ref_row = rr >= 0 && rr < reference.rows() ? reference[rr] : nullptr;
     for (int c = 0; c < columns; ++c) {
-      d(r, c) = static_cast<signed char>(at(reference, r + dy, c + dx) - at(candidate, r, c));
-      any |= d(r, c) != 0;
+      const int b = cand_row[c] ? 1 : 0;
+      const int a = ref_row && c >= from && c < to && ref_row[c + dx] ? 1 : 0;
+      out_row[c] = static_cast<unsigned char>(b);
+      diff_row[c] = static_cast<signed char>(a - b);
+      any |= a != b;
     }
+  }
   if (!any) return out;
   std::vector<char> thick(diff.size(), 0);
   for (int r = -1; r < rows; ++r)

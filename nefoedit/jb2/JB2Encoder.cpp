@@ -125,7 +125,7 @@ GP<GBitmap> best_aligned(const JB2RecordEncoder& enc, int match, const GP<GBitma
     if (!p[0] && !p[1]) continue;
     if (p[0] > room_left) continue;
     GP<GBitmap> b = padded(*bits, p[0], p[1], 0, 0);
-    const double cost = enc.refinement_cost(match, *b);
+    const double cost = enc.refinement_cost(match, *b, best_cost);
     if (cost < best_cost) best_cost = cost, best = b, left = p[0];
   }
   GP<GBitmap> columns = best;
@@ -133,7 +133,7 @@ GP<GBitmap> best_aligned(const JB2RecordEncoder& enc, int match, const GP<GBitma
     if (!p[0] && !p[1]) continue;
     if (p[0] > room_bottom) continue;
     GP<GBitmap> b = padded(*columns, 0, 0, p[0], p[1]);
-    const double cost = enc.refinement_cost(match, *b);
+    const double cost = enc.refinement_cost(match, *b, best_cost);
     if (cost < best_cost) best_cost = cost, best = b, bottom = p[0];
   }
   return best;
@@ -358,14 +358,16 @@ JB2Encoder::Statistics JB2Encoder::encode_shapes(const GBitmap& page, ByteStream
     }
     bool refine = item.kind == Item::REFINE;
     int match = refine ? items[static_cast<size_t>(item.proto)].library_number : -1;
-    if (refine) {
+    // Close matches are refined whatever the estimate says, which also
+    // trains the refinement contexts that the estimate starts without.
+    if (refine && item.mismatches > c.black / 5) {
       // Coding from scratch wins when the reference helps little.
       double index_bits = std::log2(enc.library_size() + 1.0) + 2;
-      double ref = enc.refinement_cost(match, *c.bits) + index_bits;
       double direct = enc.direct_cost(*c.bits) + 8;
-      // Close matches are refined whatever the estimate says, which also
-      // trains the refinement contexts that the estimate starts without.
-      refine = ref < direct || item.mismatches <= c.black / 5;
+      // The estimate may stop once it is surely not the cheaper (the margin
+      // covers rounding).
+      double ref = enc.refinement_cost(match, *c.bits, direct - index_bits + 1e-6) + index_bits;
+      refine = ref < direct;
     }
     if (refine) {
       auto type = item.in_library ? JB2RecordEncoder::REFINED_SHAPE

@@ -30,8 +30,10 @@ struct Coder {
     bool refine = false;
     int match = parent >= 0 ? library_number[static_cast<size_t>(parent)] : -1;
     if (match >= 0) {
-      double ref = enc.refinement_cost(match, bits) + std::log2(enc.library_size() + 1.0) + 2;
-      refine = ref < enc.direct_cost(bits) + 8;
+      double index_bits = std::log2(enc.library_size() + 1.0) + 2;
+      double direct = enc.direct_cost(bits) + 8;
+      // The estimate may stop once it is surely not the cheaper.
+      refine = enc.refinement_cost(match, bits, direct - index_bits + 1e-6) + index_bits < direct;
     }
     using T = JB2RecordEncoder;
     if (refine) {

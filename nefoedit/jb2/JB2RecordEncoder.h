@@ -8,6 +8,8 @@
 #include "core/GSmartPointer.h"
 #include "image/GBitmap.h"
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -54,7 +56,10 @@ public:
   // library shape `match`, given the current context states (nothing is
   // written or adapted).
   double direct_cost(const GBitmap& bits) const;
-  double refinement_cost(int match, const GBitmap& bits) const;
+  // Stops early once the estimate reaches bound: a result at or above bound
+  // then only says "not below bound".
+  double refinement_cost(int match, const GBitmap& bits,
+                         double bound = std::numeric_limits<double>::infinity()) const;
 
 private:
   struct LibraryShape {

@@ -44,11 +44,18 @@ struct Writer {
 struct Estimator {
   const ZPContext* contexts;
   double bits = 0;
+  const CostTable& table = cost_table();
   unsigned operator()(unsigned context, const unsigned char* row, int x) {
     const unsigned bit = row[x] ? 1 : 0;
-    bits += cost_table().cost[contexts[context]][bit];
+    bits += table.cost[contexts[context]][bit];
     return bit;
   }
+};
+
+// An estimate that may stop at the end of a row once it reaches `bound`.
+struct BoundedEstimator : Estimator {
+  double bound;
+  bool done() const { return bits >= bound; }
 };
 
 // A bitmap with at least `border` readable zero bytes around each row: the
@@ -101,11 +108,11 @@ void JB2RecordEncoder::encode_refinement(const GBitmap& bits, int match) {
       JB2PixelContexts::centre_offset(bits.rows(), ref.box.bottom, ref.box.top), w);
 }
 
-double JB2RecordEncoder::refinement_cost(int match, const GBitmap& bits) const {
+double JB2RecordEncoder::refinement_cost(int match, const GBitmap& bits, double bound) const {
   if (bits.rows() == 0 || bits.columns() == 0) return 0;
   const LibraryShape& ref = library_shape(match);
   Bordered b(bits, 2);
-  Estimator e{refine_ctx};
+  BoundedEstimator e{{refine_ctx}, bound};
   JB2PixelContexts::walk_refinement(
       *b, *ref.bits, JB2PixelContexts::centre_offset(bits.columns(), ref.box.left, ref.box.right),
       JB2PixelContexts::centre_offset(bits.rows(), ref.box.bottom, ref.box.top), e);

@@ -1,7 +1,9 @@
-#include "core/GException.h"
 #include "image/GBitmap.h"
+#include "core/GException.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <functional>
 #include <random>
@@ -186,5 +188,24 @@ TEST(GBitmap, BlitMatchesPerPixelSum) {
     }
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c) ASSERT_EQ(target[r][c], expect[r * cols + c]) << "case " << i;
+  }
+}
+
+// New bitmaps start white even when their memory held ink a moment ago (the
+// pixels come from allocations that are not cleared a second time).
+TEST(GBitmap, NewBitmapsStartWhiteOnReusedMemory) {
+  for (int size : {7, 300, 1500}) {
+    for (int round = 0; round < 3; ++round) {
+      {
+        GBitmap inked(size, size, 4);
+        for (int r = 0; r < size; ++r) std::memset(inked[r] - 4, 0xFF, size + 8);
+      }
+      GBitmap fresh(size, size, 4);
+      fresh.init(size, size + 1, 2); // re-laid in place
+      bool white = true;
+      for (int r = -1; r <= size; ++r)
+        for (int c = -2; c < size + 3; ++c) white &= fresh[r][c] == 0;
+      EXPECT_TRUE(white) << size << " round " << round;
+    }
   }
 }

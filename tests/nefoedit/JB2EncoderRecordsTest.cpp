@@ -256,3 +256,32 @@ TEST(JB2ImageEncoder, RecodedImagesRenderTheSame) {
   BufferStream third;
   EXPECT_THROW(JB2ImageEncoder::encode(*unsized, third), GException);
 }
+
+// The encoder compares refinement estimates against a bound and lets them
+// stop early: below the bound the answer must be the full estimate, and a
+// stopped one must never look cheaper than the bound.
+TEST(JB2RecordEncoder, BoundedRefinementEstimateNeverLooksCheaper) {
+  GP<GBitmap> reference = bitmap_of({"..XXXX..", ".XX..XX.", "XX....XX", "XXXXXXXX", "XX....XX",
+                                     "XX....XX", "XX....XX", "XX....XX"});
+  std::vector<GP<GBitmap>> shapes = {
+      bitmap_of({"..XXXX..", ".XX..XX.", "XX....XX", "XXXXXXXX", "XX....XX", "XX....XX", "XX....XX",
+                 "XX....XX"}),
+      bitmap_of({"XXXXXX..", "XX...XX.", "XX....XX", "XXXXXXX.", "XX....XX", "XX....XX", "XX...XX.",
+                 "XXXXXX.."}),
+      bitmap_of({"X.X.X.X.X", ".X.X.X.X.", "X.X.X.X.X", ".X.X.X.X.", "X.X.X.X.X", ".X.X.X.X.",
+                 "X.X.X.X.X", ".X.X.X.X.", "X.X.X.X.X"})};
+  BufferStream out;
+  JB2RecordEncoder enc(out);
+  enc.start(64, 64, true);
+  ASSERT_EQ(enc.new_shape(JB2RecordEncoder::NEW_SHAPE_LIBRARY_ONLY, *reference), 0);
+  for (size_t s = 0; s < shapes.size(); ++s) {
+    const double full = enc.refinement_cost(0, *shapes[s]);
+    for (double bound : {0.0, full / 4, full / 2, full - 1e-9, full, full + 1, 1e9}) {
+      const double bounded = enc.refinement_cost(0, *shapes[s], bound);
+      if (bounded < bound)
+        EXPECT_DOUBLE_EQ(bounded, full) << "shape " << s << " bound " << bound;
+      else
+        EXPECT_GE(full, bound) << "shape " << s << " bound " << bound;
+    }
+  }
+}
