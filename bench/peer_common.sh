@@ -34,7 +34,9 @@ PY
 }
 
 # Best wall time and best user+sys CPU time of $runs runs of a command, in
-# milliseconds ("WALL CPU"). A single argument is run by the shell.
+# milliseconds ("WALL CPU"). The CPU time is the child's own, from wait4 (at
+# microsecond resolution, where the clock ticks of times() give 10 ms steps).
+# A single argument is run by the shell (whose own start is then counted).
 best_ms_cpu() {
   python3 - "$runs" "$@" <<'PY'
 import os, subprocess, sys, time
@@ -42,16 +44,16 @@ runs = int(sys.argv[1]); cmd = sys.argv[2:]
 shell = len(cmd) == 1
 wall = cpu = None
 for _ in range(runs):
-    before = os.times()
     t = time.perf_counter()
-    subprocess.run(cmd[0] if shell else cmd, shell=shell, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    child = subprocess.Popen(cmd[0] if shell else cmd, shell=shell,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(child.pid, 0)
     dt = (time.perf_counter() - t) * 1000
-    after = os.times()
-    c = ((after.children_user - before.children_user) +
-         (after.children_system - before.children_system)) * 1000
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"failed: {' '.join(cmd)}")
+    c = (usage.ru_utime + usage.ru_stime) * 1000
     wall = dt if wall is None else min(wall, dt)
     cpu = c if cpu is None else min(cpu, c)
-print(f"{wall:.0f} {cpu:.0f}")
+print(f"{wall:.1f} {cpu:.1f}")
 PY
 }

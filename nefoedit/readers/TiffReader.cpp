@@ -3,6 +3,7 @@
 #include "core/GException.h"
 #include "core/GString.h"
 #include "readers/InputStreams.h"
+#include "readers/TiffLibrary.h"
 
 #include <tiffio.h>
 
@@ -15,6 +16,10 @@
 #include <vector>
 
 namespace {
+
+const TiffLibrary& libtiff() {
+  return TiffLibrary::get();
+}
 
 // The stream seen by libtiff: offsets count from where the TIFF starts.
 struct Client {
@@ -122,13 +127,14 @@ struct Tiff {
     }
     long long size = remaining_bytes(*source);
     client = {source, source->tell(), size < 0 ? 0 : size};
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, note_error, &errors);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, (tmsize_t)PixelImage::byte_limit());
-    tif = TIFFClientOpenExt(name ? name : "", "rm", &client, client_read, client_write, client_seek,
-                            client_close, client_size, nullptr, nullptr, options);
-    TIFFOpenOptionsFree(options);
+    TIFFOpenOptions* options = libtiff().OpenOptionsAlloc();
+    libtiff().OpenOptionsSetErrorHandlerExtR(options, note_error, &errors);
+    libtiff().OpenOptionsSetWarningHandlerExtR(options, quiet, nullptr);
+    libtiff().OpenOptionsSetMaxSingleMemAlloc(options, (tmsize_t)PixelImage::byte_limit());
+    tif =
+        libtiff().ClientOpenExt(name ? name : "", "rm", &client, client_read, client_write,
+                                client_seek, client_close, client_size, nullptr, nullptr, options);
+    libtiff().OpenOptionsFree(options);
     if (!tif) {
       delete memory_input;
       GString message;
@@ -137,7 +143,7 @@ struct Tiff {
     }
   }
   ~Tiff() {
-    TIFFClose(tif);
+    libtiff().Close(tif);
     delete memory_input;
   }
 };
@@ -191,21 +197,21 @@ class RowSource {
 public:
   RowSource(TIFF* tif, const bool& error, int width, int height, int planes)
       : tif(tif), error(error), height(height) {
-    tiled = TIFFIsTiled(tif);
+    tiled = libtiff().IsTiled(tif);
     if (!tiled) {
-      row_size = TIFFScanlineSize64(tif);
+      row_size = libtiff().ScanlineSize64(tif);
       if (row_size <= 0 || row_size > PixelImage::byte_limit())
         G_THROW("can't allocate memory for scanline buffer\r\n");
       line.resize((size_t)row_size);
       return;
     }
     uint32_t tw = 0, tl = 0;
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tl);
+    libtiff().GetField(tif, TIFFTAG_TILEWIDTH, &tw);
+    libtiff().GetField(tif, TIFFTAG_TILELENGTH, &tl);
     if (tw == 0 || tl == 0 || tw % 16 != 0) G_THROW("TIFF file has an invalid tile size");
     tile_width = tw, tile_length = tl;
-    tile_row = TIFFTileRowSize64(tif);
-    tile_size = TIFFTileSize64(tif);
+    tile_row = libtiff().TileRowSize64(tif);
+    tile_size = libtiff().TileSize64(tif);
     across = (width + (long long)tw - 1) / tw;
     row_size = across * tile_row;
     const long long band = row_size * tl * planes;
@@ -220,15 +226,15 @@ public:
   // Row y of plane `plane`, or null after a read error.
   const uint8_t* get(int y, int plane) {
     if (!tiled) {
-      if (TIFFReadScanline(tif, line.data(), (uint32_t)y, (uint16_t)plane) < 0 || error)
+      if (libtiff().ReadScanline(tif, line.data(), (uint32_t)y, (uint16_t)plane) < 0 || error)
         return nullptr;
       return line.data();
     }
     const long long band = y / tile_length;
     if (band != loaded_band[std::min(plane, 3)]) {
       for (long long t = 0; t < across; ++t) {
-        if (TIFFReadTile(tif, tile.data(), (uint32_t)(t * tile_width),
-                         (uint32_t)(band * tile_length), 0, (uint16_t)plane) < 0 ||
+        if (libtiff().ReadTile(tif, tile.data(), (uint32_t)(t * tile_width),
+                               (uint32_t)(band * tile_length), 0, (uint16_t)plane) < 0 ||
             error)
           return nullptr;
         for (long long r = 0; r < tile_length && band * tile_length + r < height; ++r)
@@ -281,35 +287,36 @@ GP<PixelImage> orient(GP<PixelImage> image, int orientation) {
 
 int tiff_page_count(ByteStream& in, const char* name) {
   Tiff t(in, name);
-  return std::max<int>(1, TIFFNumberOfDirectories(t.tif));
+  return std::max<int>(1, libtiff().NumberOfDirectories(t.tif));
 }
 
 namespace {
 
 GP<PixelImage> read_tiff_page(Tiff& t, int page) {
   TIFF* tif = t.tif;
-  if (page > 1 && !TIFFSetDirectory(tif, (tdir_t)(page - 1)))
+  if (page > 1 && !libtiff().SetDirectory(tif, (tdir_t)(page - 1)))
     fail("TIFF file has no page %lld", page);
 
   uint16_t bits = 1, spp = 1, photometric = 0, unit = 1, orientation = 1, planar = 1;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
+  libtiff().GetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+  libtiff().GetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  if (!libtiff().GetField(tif, TIFFTAG_PHOTOMETRIC, &photometric))
     G_THROW("error getting photometric\r\n");
-  if (!TIFFGetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit)) unit = 1;
-  if (!TIFFGetField(tif, TIFFTAG_ORIENTATION, &orientation)) orientation = 1;
+  if (!libtiff().GetField(tif, TIFFTAG_RESOLUTIONUNIT, &unit)) unit = 1;
+  if (!libtiff().GetField(tif, TIFFTAG_ORIENTATION, &orientation)) orientation = 1;
 
   double xres = 0, yres = 0;
   if (unit != 1) {
     float x = 0, y = 0;
-    if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y) &&
+    if (libtiff().GetField(tif, TIFFTAG_XRESOLUTION, &x) &&
+        libtiff().GetField(tif, TIFFTAG_YRESOLUTION, &y) &&
         (unit == RESUNIT_INCH || unit == RESUNIT_CENTIMETER)) {
       xres = x, yres = y;
       if (unit == RESUNIT_CENTIMETER) xres *= 2.54, yres *= 2.54;
     }
   }
 
-  if (spp > 1 && !TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar))
+  if (spp > 1 && !libtiff().GetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar))
     G_THROW("error getting planarconfig\r\n");
   if (spp != 1 && spp != 3 && spp != 4)
     G_THROW("can only handle 1-channel gray scale or 1- or 3-channel color\r\n");
@@ -319,12 +326,12 @@ GP<PixelImage> read_tiff_page(Tiff& t, int page) {
     G_THROW("Unrecongnized PLANARCONFIG tag!\r\n");
 
   uint32_t width = 0, height = 0;
-  TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+  libtiff().GetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+  libtiff().GetField(tif, TIFFTAG_IMAGELENGTH, &height);
   if (width > 0x7fffffff || height > 0x7fffffff) fail("Invalid TIFF image size");
 
   uint16_t compression = COMPRESSION_NONE;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+  libtiff().GetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
   switch (photometric) {
   case PHOTOMETRIC_MINISWHITE:
   case PHOTOMETRIC_MINISBLACK:
@@ -334,7 +341,7 @@ GP<PixelImage> read_tiff_page(Tiff& t, int page) {
   case PHOTOMETRIC_YCBCR:
     // libtiff turns JPEG-compressed YCbCr into RGB itself.
     if (compression != COMPRESSION_JPEG) fail("unknown photometric: %lld\r\n", photometric);
-    TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    libtiff().SetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     photometric = PHOTOMETRIC_RGB;
     break;
   case PHOTOMETRIC_SEPARATED:
@@ -348,7 +355,7 @@ GP<PixelImage> read_tiff_page(Tiff& t, int page) {
   if (bits == 0 || (bits > 8 && bits != 16) || (bits == 16 && photometric == PHOTOMETRIC_PALETTE))
     G_THROW("bits/sample is too large\r\n");
   uint16_t sample_format = SAMPLEFORMAT_UINT;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sample_format);
+  libtiff().GetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sample_format);
   if (sample_format == SAMPLEFORMAT_IEEEFP || sample_format == SAMPLEFORMAT_COMPLEXIEEEFP)
     G_THROW("can't handle floating-point TIFF samples\r\n");
   if (photometric == PHOTOMETRIC_RGB && spp < 3)
@@ -358,7 +365,7 @@ GP<PixelImage> read_tiff_page(Tiff& t, int page) {
   std::vector<uint8_t> palette; // red, green, blue per entry
   if (photometric == PHOTOMETRIC_PALETTE) {
     uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
-    if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
+    if (!libtiff().GetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
       G_THROW("error getting colormaps\r\n");
     const int entries = 1 << bits;
     // Old writers stored 8-bit values; 16-bit maps keep their high byte.

@@ -96,6 +96,10 @@ bool is_help(const char* arg) {
 // makes its page bitmaps, which then reuse those pages. The heap is also
 // reserved ahead and marked for large pages, so that the first touch of a
 // page buffer costs one fault every 2 MB instead of one every 4 KB.
+// See prepare_heap (volatile: the allocation is never read, and may not be
+// dropped for it).
+void* volatile heap_head_filler = nullptr;
+
 void prepare_heap() {
 #ifdef __GLIBC__
   mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest value allowed
@@ -109,7 +113,17 @@ void prepare_heap() {
   constexpr uintptr_t LARGE = uintptr_t(2) << 20;
   const uintptr_t from = (reinterpret_cast<uintptr_t>(start) + LARGE - 1) & ~(LARGE - 1);
   const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(LARGE - 1);
-  if (from < to) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  if (from >= to) return;
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  // The heap rarely starts on a large-page boundary, and the first page
+  // buffer would begin below it, on small pages. A block held for the life
+  // of the process (never touched, so it costs no memory) fills the heap up
+  // to the boundary.
+  void* volatile probe = std::malloc(64);
+  const uintptr_t next = reinterpret_cast<uintptr_t>(probe);
+  constexpr uintptr_t CHUNK_OVERHEAD = 64;
+  if (next + CHUNK_OVERHEAD < from) heap_head_filler = std::malloc(from - next - CHUNK_OVERHEAD);
+  std::free(probe);
 #endif
 }
 
