@@ -20,7 +20,14 @@
 #     cjpeg quality not larger than ours; quality 1 when none is) and JPEG
 #     2000 made to our size. Fidelity: luminance PSNR of the whole page, and
 #     the words tesseract reads on each decoded page that it also reads, in
-#     order, on the input ("same/input words"). For each page a picture of
+#     order, on the input ("same/input words"); and, for the pages with a
+#     file in bench/colour_text (their printed text, typed from the page),
+#     the words of that text tesseract reads anywhere on the image, each
+#     counted at most as often as it is printed ("same/printed"), the
+#     input's own reading first. Unlike the first figure, this one counts
+#     neither the words tesseract makes out of the texture of photographs
+#     nor its misreadings of the input, and the order in which it takes a
+#     page's blocks does not change it. For each page a picture of
 #     the three side by side (ours, JPEG, JPEG 2000) goes to PICTURES (default
 #     build/compare_peers): NAME-side.png reduced to 1100 rows and
 #     NAME-detail.png, a part at full resolution.
@@ -257,6 +264,18 @@ print(f"{same}/{len(a)}")
 PY
 }
 
+# Words of the printed text $1 (a file; "-" when there is none) found on
+# the page whose OCR is $2, each at most as often as printed: "same/printed".
+printed_words() {
+  [ -f "$1" ] || { echo -; return; }
+  python3 - "$1" "$2" <<'PY'
+import collections, re, sys
+printed = collections.Counter(re.findall(r"\w+", open(sys.argv[1]).read()))
+read = collections.Counter(re.findall(r"\w+", open(sys.argv[2]).read()))
+print(f"{sum((printed & read).values())}/{sum(printed.values())}")
+PY
+}
+
 to_ppm() {
   case "$1" in
   *.jpg) djpeg -pnm "$1" ;;
@@ -268,22 +287,25 @@ to_ppm() {
 [[ $sections == *" colour "* ]] || exit 0
 echo
 echo "Colour pages (ratio: size / cjpeg -quality 75 size; PSNR in dB; words: same/input)"
-printf '%-28s %-26s %9s %7s %8s %8s %8s %9s\n' image tool bytes ratio enc_ms dec_ms psnr words
-crow() { printf '%-28s %-26s %9s %7s %8s %8s %8s %9s\n' "$@"; }
+printf '%-28s %-26s %9s %7s %8s %8s %8s %9s %8s\n' image tool bytes ratio enc_ms dec_ms psnr words printed
+crow() { printf '%-28s %-26s %9s %7s %8s %8s %8s %9s %8s\n' "$@"; }
 # name:x:y, the top left corner of the detail picture (600 x 400 pixels).
 colour_pages=(gs9cm-p19-300dpi-rgb.tif:300:1950 hands.jpg:1750:900 imageTextN.ppm:0:0 sudoku.ppm:0:0)
 for entry in "${colour_pages[@]}"; do
   IFS=: read -r file cx cy <<<"$entry"
   src="$shared/inputs/compound/$file"
   name="${file%.*}"
+  text="$root/bench/colour_text/$name.txt"
   in="$work/c.ppm"
   to_ppm "$src" >"$in"
   cjpeg -quality 75 "$in" >"$work/c75.jpg"
   q75=$(size_of "$work/c75.jpg")
   enc=$(best_ms "cjpeg -quality 75 '$in' >'$work/c75.jpg'")
   dec=$(best_ms "djpeg -pnm '$work/c75.jpg' >'$work/c75.ppm'")
-  crow "$name" "cjpeg -quality 75" "$q75" 1.00 "$enc" "$dec" "$(fidelity psnr "$in" "$work/c75.ppm")" \
-    "$(same_words "$in" "$work/c75.ppm")"
+  words=$(same_words "$in" "$work/c75.ppm")
+  crow "$name" "input" - - - - - - "$(printed_words "$text" "$work/ocr1.txt")"
+  crow "" "cjpeg -quality 75" "$q75" 1.00 "$enc" "$dec" "$(fidelity psnr "$in" "$work/c75.ppm")" \
+    "$words" "$(printed_words "$text" "$work/ocr2.txt")"
 
   enc=$(best_ms "$nefo" convert "$src" --type color -o "$work/c.nefo")
   dec=$(best_ms "$nefo" render "$work/c.nefo" -o "$work/c.nefo.full.ppm")
@@ -293,8 +315,9 @@ for entry in "${colour_pages[@]}"; do
   in_size=$(python3 -c "d=open('$in','rb').read(64).split(); print(f'{d[1].decode()},{d[2].decode()}')")
   "$nefo" render "$work/c.nefo" --size "$in_size" -o "$work/c.nefo.ppm"
   ours=$(size_of "$work/c.nefo")
+  words=$(same_words "$in" "$work/c.nefo.full.ppm")
   crow "" "nefo color" "$ours" "$(python3 -c "print(f'{$ours/$q75:.3f}')")" "$enc" "$dec" \
-    "$(fidelity psnr "$in" "$work/c.nefo.ppm")" "$(same_words "$in" "$work/c.nefo.full.ppm")"
+    "$(fidelity psnr "$in" "$work/c.nefo.ppm")" "$words" "$(printed_words "$text" "$work/ocr2.txt")"
 
   # JPEG at our size: the largest quality that fits, or the smallest JPEG.
   best=1
@@ -305,8 +328,9 @@ for entry in "${colour_pages[@]}"; do
   cjpeg -quality "$best" "$in" >"$work/cq.jpg" 2>/dev/null
   djpeg -pnm "$work/cq.jpg" >"$work/cq.ppm"
   jq=$(size_of "$work/cq.jpg")
+  words=$(same_words "$in" "$work/cq.ppm")
   crow "" "cjpeg -quality $best" "$jq" "$(python3 -c "print(f'{$jq/$q75:.3f}')")" - - \
-    "$(fidelity psnr "$in" "$work/cq.ppm")" "$(same_words "$in" "$work/cq.ppm")"
+    "$(fidelity psnr "$in" "$work/cq.ppm")" "$words" "$(printed_words "$text" "$work/ocr2.txt")"
 
   raw=$(python3 -c "
 d=open('$in','rb').read().split(None,4)
@@ -315,8 +339,9 @@ print(int(d[1])*int(d[2])*3)")
   opj_compress -i "$in" -o "$work/c.j2k" -r "$rate" >/dev/null 2>&1
   opj_decompress -i "$work/c.j2k" -o "$work/c.j2k.ppm" >/dev/null 2>&1
   j2k=$(size_of "$work/c.j2k")
+  words=$(same_words "$in" "$work/c.j2k.ppm")
   crow "" "opj_compress -r $rate" "$j2k" "$(python3 -c "print(f'{$j2k/$q75:.3f}')")" - - \
-    "$(fidelity psnr "$in" "$work/c.j2k.ppm")" "$(same_words "$in" "$work/c.j2k.ppm")"
+    "$(fidelity psnr "$in" "$work/c.j2k.ppm")" "$words" "$(printed_words "$text" "$work/ocr2.txt")"
 
   pnmcat -lr -white "$work/c.nefo.ppm" "$work/cq.ppm" "$work/c.j2k.ppm" >"$work/side.ppm"
   rows=$(python3 -c "print(min(1100, int(open('$in','rb').read(64).split()[2])))")
