@@ -102,8 +102,13 @@ void choose_file(QFileDialog* dialog, const QString& path) {
 
 bool all_modals_handled() {
   const bool all = pending_handlers == 0;
+  // Stopped at once: a watcher left over must not take the next test's
+  // window before its deferred deletion runs.
   for (const QPointer<QTimer>& timer : pending_timers)
-    if (timer) timer->deleteLater();
+    if (timer) {
+      timer->stop();
+      timer->deleteLater();
+    }
   pending_timers.clear();
   pending_handlers = 0;
   return all;
