@@ -2,6 +2,25 @@
 
 #include "api/FailureMessage.h"
 
+namespace {
+
+// The kind of error that failed a page's include (found through the
+// includes of includes): the page itself ends with a stop of its own.
+GErrorKind include_failure(const GP<NefoFile>& file, int depth = 0) {
+  if (file && depth < 32) {
+    GList<GP<NefoFile>> includes = file->get_includes();
+    for (GPosition pos = includes.firstpos(); pos; ++pos) {
+      const GP<NefoFile>& include = includes[pos];
+      if (!include->get_status().failed) continue;
+      const GException error = include->get_decode_error();
+      return error.is(GErrorKind::Stopped) ? include_failure(include, depth + 1) : error.kind();
+    }
+  }
+  return GErrorKind::CorruptData;
+}
+
+} // namespace
+
 // The waiter's mutex is never held while calling into the document: the
 // document's threads take it when they report, holding locks of their own.
 bool PageWaiter::load(NefoDocument& doc, int page, const std::function<void(float)>& progress,
@@ -54,7 +73,7 @@ bool PageWaiter::load(NefoDocument& doc, int page, const std::function<void(floa
   // stop of its own).
   const std::string message = failure_message(told, image.get());
   if (!message.empty()) {
-    GErrorKind kind = error.is(GErrorKind::Stopped) ? GErrorKind::CorruptData : error.kind();
+    GErrorKind kind = error.is(GErrorKind::Stopped) ? include_failure(file) : error.kind();
     error = GException(kind, message.c_str());
   }
   guard.lock();

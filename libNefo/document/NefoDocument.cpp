@@ -3,6 +3,7 @@
 #include "document/NefmFile.h"
 #include "io/MemoryByteStream.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -144,6 +145,7 @@ bool NefoDocument::request_decode(const GURL& url, NefoFile* requester) {
 
 void NefoDocument::request_data(const GURL& url, bool for_include, const GP<NefoFile>& file) {
   GP<DataPoolByteStream> stream;
+  std::optional<GException> unopened_because;
   try {
     stream = translator.get_stream(url);
   } catch (const GException& ex) {
@@ -158,6 +160,7 @@ void NefoDocument::request_data(const GURL& url, bool for_include, const GP<Nefo
       throw;
     }
     port.notify_error(ex.get_message(), url);
+    unopened_because = ex;
   }
   if (stream) {
     set_file_data(url, stream);
@@ -166,7 +169,7 @@ void NefoDocument::request_data(const GURL& url, bool for_include, const GP<Nefo
   }
   if (!port.request_data(url)) {
     // Nobody supplies the data: the file fails and its waiters wake.
-    file->data_unavailable();
+    file->data_unavailable(unopened_because ? &*unopened_because : nullptr);
     if (!for_include) {
       int page = url_to_page(url);
       if (page >= 0) port.notify_page_failed(page);

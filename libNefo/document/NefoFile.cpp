@@ -175,13 +175,14 @@ void NefoFile::set_data(const GP<DataPoolByteStream>& stream) {
     start_locked();
 }
 
-void NefoFile::data_unavailable() {
+void NefoFile::data_unavailable(const GException* cause) {
   std::lock_guard<std::mutex> guard(state_mutex);
   flags &= ~DATA_REQUESTED;
   if (!data && (flags & DECODING) && !(flags & DECODE_THREAD)) {
     flags &= ~DECODING;
     flags |= DECODE_FAILED;
     stopped_last = false;
+    if (cause) last_error = *cause;
     state_changed.notify_all();
   }
 }

@@ -89,8 +89,9 @@ private:
   // The data arrived (kept only when none are known yet); starts the
   // decoding when it is wanted.
   void set_data(const GP<DataPoolByteStream>& stream);
-  // Nobody can supply the data: a wanted decoding fails.
-  void data_unavailable();
+  // Nobody can supply the data: a wanted decoding fails, with `cause` (why
+  // the data could not be had, when known) as its error.
+  void data_unavailable(const GException* cause = nullptr);
 
   // Decoder callbacks.
   bool has_document() const override { return document != nullptr; }

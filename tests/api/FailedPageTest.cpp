@@ -63,7 +63,7 @@ TEST(FailedPage, GivesItsFailureWarningsAndWhatWasDecoded) {
        "Include '../x.nefi'"},
       {"missing include, through the document model",
        with_include(page, "missing.nefi"),
-       nefo::ErrorKind::none,
+       nefo::ErrorKind::not_found,
        "Failed to open file '" + folder.path + "/missing.nefi'",
        {},
        "Include 'missing.nefi'"},
