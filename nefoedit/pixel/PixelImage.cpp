@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -62,8 +63,12 @@ GP<PixelImage> PixelImage::create(int width, int height, bool grey) {
   image->h = height;
   image->flag_bits = grey ? GREY : RGB_ORDER;
   image->pixel_bytes = (size_t)width * height * (grey ? 1 : 3);
-  image->pixels.reset(static_cast<uint8_t*>(std::calloc(image->pixel_bytes, 1)));
-  if (!image->pixels) throw GOutOfMemory(G_FILE, __LINE__);
+  try {
+    image->pixels = std::unique_ptr<uint8_t[], Free>(
+        static_cast<uint8_t*>(zeroed_allocate(image->pixel_bytes)), Free{image->pixel_bytes});
+  } catch (const std::bad_alloc&) {
+    throw GOutOfMemory(G_FILE, __LINE__);
+  }
   return image;
 }
 

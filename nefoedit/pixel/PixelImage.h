@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/GSmartPointer.h"
+#include "core/ZeroedMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -83,11 +84,12 @@ private:
   int flag_bits = 0;
   int w = 0, h = 0;
   int x_dpi = 0, y_dpi = 0;
-  // Zeroed by the allocator: large buffers come as fresh pages that take
-  // memory only once written, so a picture whose data end early costs only
-  // the rows actually decoded.
+  // Zeroed by the allocator (core/ZeroedMemory.h): large buffers come as
+  // fresh pages that take memory only once written, so a picture whose data
+  // end early costs only the rows actually decoded.
   struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
+    size_t bytes;
+    void operator()(uint8_t* p) const { zeroed_free(p, bytes); }
   };
   std::unique_ptr<uint8_t[], Free> pixels;
   size_t pixel_bytes = 0;

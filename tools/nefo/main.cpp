@@ -91,11 +91,12 @@ bool is_help(const char* arg) {
          std::strcmp(arg, "help") == 0;
 }
 
-// Page-sized buffers come from the heap and stay with the process once
-// freed: a conversion lets go of the picture it read before the encoder
-// makes its page bitmaps, which then reuse those pages. The heap is also
-// reserved ahead and marked for large pages, so that the first touch of a
-// page buffer costs one fault every 2 MB instead of one every 4 KB.
+// Pictures and page bitmaps are mapped on their own (core/ZeroedMemory.h);
+// what a conversion allocates besides, thousands of shape bitmaps and its
+// growing output streams, comes from the heap, which stays with the process
+// once freed. The heap is reserved ahead and marked for large pages, so that
+// touching it for the first time costs one fault every 2 MB instead of one
+// every 4 KB (about a tenth of a fax page's conversion time).
 // See prepare_heap (volatile: the allocation is never read, and may not be
 // dropped for it).
 void* volatile heap_head_filler = nullptr;
