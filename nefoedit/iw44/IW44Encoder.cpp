@@ -230,15 +230,20 @@ std::vector<IW44Encoder::Chunk> encode_planes(Planes& p, const IW44EncoderSettin
   // A size target: a first pass measures the size after each slice, the
   // second codes the slices that fit (at least one), and gives up slices
   // while the exact size is still above the target.
+  const auto passed = [&settings] {
+    if (settings.on_pass) settings.on_pass();
+  };
   std::vector<long long> sizes;
   std::vector<IW44Encoder::Chunk> chunks =
       code_slices(p, l, coeffs, plan, total, &sizes, settings.target_bytes);
+  passed();
   if (sizes.back() <= settings.target_bytes && total_size(chunks) <= settings.target_bytes)
     return chunks;
   int limit = 1;
   while (limit < static_cast<int>(sizes.size()) && sizes[limit] <= settings.target_bytes) limit++;
   for (;;) {
     chunks = code_slices(p, l, coeffs, plan, limit, nullptr);
+    passed();
     if (limit <= 1 || total_size(chunks) <= settings.target_bytes) break;
     limit--;
   }
@@ -251,6 +256,7 @@ std::vector<IW44Encoder::Chunk> encode_planes(Planes& p, const IW44EncoderSettin
     const int mid = (fits + fails) / 2;
     std::vector<IW44Encoder::Chunk> more =
         code_slices(p, l, coeffs, plan, limit + 1, nullptr, 0, mid);
+    passed();
     if (total_size(more) <= settings.target_bytes) {
       fits = mid;
       chunks = std::move(more);

@@ -7,6 +7,7 @@
 #include "core/GSmartPointer.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class ByteStream;
@@ -36,6 +37,10 @@ struct IW44EncoderSettings {
   // Format minor version 0..2; below 2 the chrominance is full resolution
   // with no delay, whatever was asked.
   int minor = 2;
+  // Called after each pass over the picture while a size target is sought
+  // (a pass codes the picture once; a search makes about twenty on a large
+  // picture), for progress reports. It may throw to stop the coding.
+  std::function<void()> on_pass;
 
   // The settings of a photo: quality 20..100 and the colour flags (0
   // default, 1 full colour, 3 half colour, 2 eliminate all colours).

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -330,6 +331,40 @@ TEST(ConversionDriver, PhotoAtABudgetCodesColourTheCloserWay) {
     closer += chosen < half;
   }
   EXPECT_GT(closer, 0) << "the full resolution chrominance was never taken";
+}
+
+// A photo at a budget is coded many times over while the size is sought:
+// the progress moves on with the passes, and a stop asked for through the
+// progress report ends the search at once.
+TEST(ConversionDriver, PhotoBudgetSearchReportsProgressAndStops) {
+  const int w = 160, h = 120;
+  GP<PixelImage> image = PixelImage::create(w, h, false);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = image->row(y) + 3 * x;
+      p[0] = uint8_t(x * 7 ^ y * 3), p[1] = uint8_t(y * 5), p[2] = uint8_t((x + y) * 2);
+    }
+  PhotoSettings s;
+  s.target_bytes = 3000;
+  std::vector<int> percents;
+  {
+    ThreadCallbackScope scope(
+        {nullptr, [&](const char*, int percent, void*) { percents.push_back(percent); }});
+    MemoryByteStream out;
+    encode_photo(*image, s, out);
+  }
+  ASSERT_GE(percents.size(), 6u);
+  EXPECT_EQ(percents.back(), 100);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+  EXPECT_GT(percents[percents.size() - 2], 80) << "the passes moved the progress little";
+
+  int reports = 0;
+  ThreadCallbackScope scope({nullptr, [&](const char*, int, void*) {
+                               if (++reports == 3) throw GException(GErrorKind::Stopped, "STOP");
+                             }});
+  MemoryByteStream out;
+  EXPECT_THROW(encode_photo(*image, s, out), GException);
+  EXPECT_EQ(reports, 3);
 }
 
 TEST(ConversionDriver, ClipboardBitmapHeaderArithmetic) {
