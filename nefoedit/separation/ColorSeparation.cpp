@@ -63,10 +63,12 @@ Decision decision_for(int filter_level, bool raised) {
 // (for sign -1; lighter for +1) by an eighth of the contrast than the pixels
 // two away on both sides, across or down, is part of such a stroke. Edges
 // of thick strokes never are (their inner side is darker still), so this
-// adds no weight to bold print. A pixel that is also paler by as much than
-// the pixels two away along the stroke is a saddle: the narrow gap between
-// two marks (the foot of "r" beside "i", serifs of neighbouring letters),
-// where a stroke would join them, so it is left out.
+// adds no weight to bold print. A pixel that is also paler by a sixth of
+// the contrast than the pixels two away along the stroke is a saddle: the
+// narrow gap between two marks (the foot of "r" beside "i", serifs of
+// neighbouring letters), where a stroke would join them, so it is left out.
+// A faint junction within one letter (the top of a small "a" meeting its
+// stem) dips less below the stroke it continues, and stays.
 bool thin_stroke(const PageRaster& page, int x, int y, int sign, int ground, int contrast,
                  const Decision& d) {
   const size_t i = static_cast<size_t>(y) * page.w + x;
@@ -76,13 +78,14 @@ bool thin_stroke(const PageRaster& page, int x, int y, int sign, int ground, int
     return false;
   const int l = page.lum[i] * sign; // larger is inkier
   const int margin = contrast / 8;
+  const int saddle_margin = contrast / 6;
   auto inkier_than = [&](int nx, int ny) {
     if (nx < 0 || ny < 0 || nx >= page.w || ny >= page.h) return true;
     return l - margin >= page.lum[static_cast<size_t>(ny) * page.w + nx] * sign;
   };
   auto paler_than = [&](int nx, int ny) {
     if (nx < 0 || ny < 0 || nx >= page.w || ny >= page.h) return false;
-    return l + margin <= page.lum[static_cast<size_t>(ny) * page.w + nx] * sign;
+    return l + saddle_margin <= page.lum[static_cast<size_t>(ny) * page.w + nx] * sign;
   };
   const bool across = inkier_than(x - 2, y) && inkier_than(x + 2, y);
   const bool down = inkier_than(x, y - 2) && inkier_than(x, y + 2);

@@ -543,6 +543,10 @@ TEST(ColorSeparation, NarrowGapsBetweenLettersStayOpen) {
     std::vector<std::vector<int>> grey;
     Point a, b; // a pixel of each stroke
     bool joined;
+    // The grey of a bold letter beside the fixture, which sets the page's
+    // ink level: black, or as pale as the darkest ink of a page of small
+    // print alone.
+    int ink = 0;
   } cases[] = {
       {"a capital's foot serif beside the next letter's stem, 300 dpi",
        1,
@@ -597,12 +601,27 @@ TEST(ColorSeparation, NarrowGapsBetweenLettersStayOpen) {
        {1, 1},
        {8, 1},
        true},
+      {"the faint top of a small a where it meets the stem, raised 3x",
+       3,
+       {{254, 254, 254, 254, 250, 250, 254, 254, 254, 250},
+        {254, 254, 250, 125, 123, 167, 74, 236, 254, 254},
+        {254, 254, 240, 69, 194, 236, 72, 189, 254, 254},
+        {254, 254, 254, 254, 209, 116, 29, 192, 254, 254},
+        {250, 254, 242, 101, 169, 240, 67, 192, 254, 254},
+        {254, 254, 209, 77, 228, 236, 69, 192, 254, 254},
+        {254, 254, 236, 54, 2, 14, 30, 30, 207, 250},
+        {254, 254, 254, 254, 254, 250, 254, 254, 254, 254}},
+       {3, 2},
+       {6, 4},
+       true,
+       46},
   };
   constexpr int LEFT = 10, TOP = 10;
   for (const Case& c : cases) {
     TestPage page(40, 40);
     page.image->set_resolution(300 / c.raise, 300 / c.raise);
-    page.fill(2, TOP, 5, TOP + 20, BLACK); // a bold letter: the page holds a full black
+    const auto ink_grey = static_cast<uint8_t>(c.ink);
+    page.fill(2, TOP, 5, TOP + 20, {ink_grey, ink_grey, ink_grey});
     for (int y = 0; y < static_cast<int>(c.grey.size()); ++y)
       for (int x = 0; x < static_cast<int>(c.grey[y].size()); ++x) {
         const auto v = static_cast<uint8_t>(c.grey[y][x]);
