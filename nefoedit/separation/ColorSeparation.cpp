@@ -134,13 +134,18 @@ bool looks_like_text(const InkComponent& c, const Decision& d) {
   const double ring_spread = spread(c.ring_l, c.ring_l2, c.ring);
   const double core_spread = spread(c.core_l, c.core_l2, c.core);
   // Anti-aliased edges of neighbouring letters and scanner noise spread the
-  // ring of small print too: hence the floor of 20 levels.
+  // ring of small print too: hence the floor of 20 levels. Above it, the
+  // ring may spread by less than half the contrast: the dark parts of
+  // photographs (shadows, dark grass) stand out as much as print does but
+  // from surroundings spread that far, and in the mask they would become
+  // flat patches with hard edges; print on the pages measured stays below
+  // 0.4.
   // Light marks on a dark ground are held to a plainer ground: highlights
   // on shaded objects in pictures are light marks too.
   if (c.light)
     return ring_spread <= std::max(12.0, contrast * 0.25) &&
            core_spread <= std::max(12.0, contrast * 0.3);
-  return ring_spread <= std::max(20.0, contrast * 0.5) &&
+  return ring_spread <= std::max(20.0, contrast * 0.45) &&
          core_spread <= std::max(20.0, contrast * 0.6);
 }
 

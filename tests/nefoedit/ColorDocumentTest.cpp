@@ -7,6 +7,7 @@
 #include "image/GBitmap.h"
 #include "image/GPixmap.h"
 #include "io/MemoryByteStream.h"
+#include "readers/InputToPixel.h"
 #include "separation/ColorSeparation.h"
 #include "separation/LayerSampling.h"
 #include "separation/PageRaise.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -643,6 +645,46 @@ TEST(ColorSeparation, NarrowGapsBetweenLettersStayOpen) {
 }
 
 } // namespace
+
+// Dark parts of a photograph with hard edges (deep shadow, a band of dark
+// grass) stand out from the flowers around them about as much as letters
+// do from paper, but their surroundings vary far more than paper beside
+// print: taken into the mask, they show as flat dark patches with straight
+// edges. The page is a real one: a scanned sheet of test pictures, their
+// captions beside them.
+TEST(ColorSeparation, DarkPartsOfPhotographsStayOutOfTheMask) {
+  const std::filesystem::path file =
+      std::filesystem::path(ORVEX_INPUTS_DIR) / "compound/gs9cm-p19-300dpi-rgb.tif";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no input image " << file;
+  GP<PixelImage> image = inputtopixel("-", 1, file.c_str(), 300);
+  GP<DocumentImage> doc = separate_colors(*image, ColorMaskSettings());
+  auto ink_in = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += ink(*doc, x, y);
+    return n;
+  };
+  struct Case {
+    const char* what;
+    int x0, y0, x1, y1;
+    bool text;
+  } cases[] = {
+      {"deep shadow in the corner of the flower photograph", 1457, 1144, 1519, 1216, false},
+      {"dark grass along the foot of the flower photograph", 1560, 1368, 1784, 1390, false},
+      {"a leaf's shadow among the flowers", 1684, 1272, 1699, 1287, false},
+      {"the caption beside it, RGB Graphic", 1989, 1372, 2094, 1392, true},
+      {"the running text below the pictures", 300, 2259, 1600, 2300, true},
+  };
+  // Print covers a good part of its box; a photograph keeps at most a few
+  // specks of its texture.
+  for (const Case& c : cases) {
+    const int n = ink_in(c.x0, c.y0, c.x1, c.y1), area = (c.x1 - c.x0) * (c.y1 - c.y0);
+    if (c.text)
+      EXPECT_GT(n, area / 20) << c.what;
+    else
+      EXPECT_LE(n, area / 50) << c.what;
+  }
+}
 
 // A page budget: the page is never larger, and no more than a few per cent
 // smaller; only the background pays for it (the mask is the unbudgeted
