@@ -47,12 +47,19 @@ void encode_image(GP<PixelImage> image, ByteStream& out, DocumentType type,
     // its shape in the mask.
     const int raise = page_raise_factor(image->width(), image->height());
     ColorMaskSettings mask = settings.color_mask;
+    DocumentSettings document = settings.document;
     if (raise > 1) {
       image = raise_page(*image, raise);
       mask.raised_page = true;
+      // A raised page has no scanner noise: the edges of its marks are the
+      // detail the raising brought out, and the lossy coding's clean-up of
+      // edge noise takes serif ends off small print (a lone I then reads as
+      // a bar). Its mask is coded exactly unless an aggressive one is asked.
+      if (!(document.flags & DocumentSettings::AGGRESSIVE_MASK))
+        document.flags |= DocumentSettings::LOSSLESS_MASK;
     }
     GP<DocumentImage> page = separate_colors(*image, mask);
-    encode_color(*page, settings.document, image.get(), result);
+    encode_color(*page, document, image.get(), result);
     break;
   }
   case DocumentType::BlackAndWhite: {

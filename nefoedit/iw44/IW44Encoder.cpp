@@ -250,9 +250,12 @@ std::vector<IW44Encoder::Chunk> encode_planes(Planes& p, const IW44EncoderSettin
   if (limit >= static_cast<int>(sizes.size()) || total_size(chunks) > settings.target_bytes)
     return chunks;
   // The budget left is filled by the next slice given to the first blocks
-  // only: the most blocks that still fit, found by bisection.
+  // only: the most blocks that still fit, found by bisection. Each step codes
+  // the picture again; the search ends once the payloads are within 0.2 %
+  // of the target, which a large picture reaches in half the steps.
+  const long long close_enough = settings.target_bytes / 500;
   int fits = 0, fails = IWMap(p.w, p.h).get_block_count() + 1;
-  while (fails - fits > 1) {
+  while (fails - fits > 1 && settings.target_bytes - total_size(chunks) > close_enough) {
     const int mid = (fits + fails) / 2;
     std::vector<IW44Encoder::Chunk> more =
         code_slices(p, l, coeffs, plan, limit + 1, nullptr, 0, mid);

@@ -430,6 +430,51 @@ TEST(PageRaise, SmallPrintKeepsItsShapeInTheMask) {
   EXPECT_EQ(im->get_dpi(), conversion.color_mask.document_dpi * F);
 }
 
+// A raised page's mask is coded exactly unless an aggressive one is asked
+// for: the lossy coding's clean-up of edge noise would take off detail the
+// raising brought out (the serif ends of small print; a lone I then reads as
+// a bar).
+TEST(PageRaise, RaisedPagesKeepTheirMaskExactly) {
+  constexpr int W = 200, H = 40, RINGS = 15, F = 3;
+  // Rings at different fractions of a pixel: each is drawn a little
+  // differently, as the letters of a line of small print are.
+  auto in_ring = [&](double x, double y) {
+    for (int i = 0; i < RINGS; ++i) {
+      const double r = std::hypot(x - (8.5 + 12.37 * i), y - (20.5 + 0.23 * i));
+      if (r <= 4.4 && r >= 2.3) return true;
+    }
+    return false;
+  };
+  std::string ppm = "P6\n" + std::to_string(W) + " " + std::to_string(H) + "\n255\n";
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      int covered = 0;
+      for (int sy = 0; sy < 8; ++sy)
+        for (int sx = 0; sx < 8; ++sx) covered += in_ring(x + (sx + 0.5) / 8, y + (sy + 0.5) / 8);
+      ppm.append(3, static_cast<char>(255 - covered * 255 / 64));
+    }
+  ASSERT_EQ(page_raise_factor(W, H), F);
+  auto mask_with = [&](int flags, long long& bytes) {
+    MemoryByteStream in(ppm.data(), ppm.size()), coded;
+    ConversionSettings s;
+    s.document.flags = flags;
+    EXPECT_TRUE(convert_stream(in, coded, DocumentType::Color, s));
+    bytes = coded.size();
+    return decode(coded)->get_bitmap(GRect(0, 0, W * F, H * F), 1);
+  };
+  long long default_bytes, lossless_bytes, aggressive_bytes;
+  GP<GBitmap> by_default = mask_with(0, default_bytes);
+  GP<GBitmap> exact = mask_with(DocumentSettings::LOSSLESS_MASK, lossless_bytes);
+  mask_with(DocumentSettings::AGGRESSIVE_MASK, aggressive_bytes);
+  ASSERT_TRUE(by_default && exact);
+  int differing = 0;
+  for (int r = 0; r < H * F; ++r)
+    for (int x = 0; x < W * F; ++x) differing += (*by_default)[r][x] != (*exact)[r][x];
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(default_bytes, lossless_bytes);
+  EXPECT_LT(aggressive_bytes, lossless_bytes) << "an aggressive mask is still lossy";
+}
+
 // Text drawn for a flat screen colours each third of a pixel on its own, so
 // every stroke has a coloured fringe on each side (a pixel inked in its blue
 // third only is yellow, in its red third only cyan). Judged on luminance,

@@ -213,7 +213,8 @@ TEST(IW44EncoderRoundTrip, TargetSizeStopsTheCoding) {
     size_t size = 0;
     for (const auto& c : chunks) size += c.size();
     EXPECT_LE(size, static_cast<size_t>(target)) << target;
-    EXPECT_GE(size, static_cast<size_t>(target) * 3 / 4) << target;
+    // The budget is used: within 1 % of it.
+    EXPECT_GE(size * 100, static_cast<size_t>(target) * 99) << target;
     EXPECT_GT(compare(*picture, *decode_chunks(chunks)->get_pixmap()).psnr, 20.0);
   }
 }
