@@ -122,6 +122,10 @@ double spread(long long sum, long long sum2, int n) {
   return std::sqrt(std::max(0.0, static_cast<double>(sum2) / n - mean * mean));
 }
 
+// Mean chroma of a ground (largest colour channel less the smallest) from
+// which it counts as vividly coloured.
+constexpr double VIVID_GROUND = 100;
+
 // The colour filter: a text mark is of one colour, stands out from its
 // surroundings, and its surroundings are plain.
 bool looks_like_text(const InkComponent& c, const Decision& d) {
@@ -145,6 +149,12 @@ bool looks_like_text(const InkComponent& c, const Decision& d) {
   if (c.light)
     return ring_spread <= std::max(12.0, contrast * 0.25) &&
            core_spread <= std::max(12.0, contrast * 0.3);
+  // A vividly coloured ground is held to a plainer one too: a dark shadow
+  // among magenta flowers stands out from them as print does from a tinted
+  // box (magenta is a middle grey in luminance), but print stands on a box of
+  // one colour and the shadow on flowers.
+  const double ring_chroma = static_cast<double>(c.ring_chroma) / c.ring;
+  if (ring_chroma >= VIVID_GROUND && ring_spread > std::max(12.0, contrast * 0.25)) return false;
   return ring_spread <= std::max(20.0, contrast * 0.45) &&
          core_spread <= std::max(20.0, contrast * 0.6);
 }

@@ -123,11 +123,14 @@ std::vector<InkComponent> find_ink_components(const PageRaster& page,
       }
       if (touches) continue;
       const long long l = page.lum[i];
+      const uint8_t* px = &page.rgb[3 * i];
+      const int chroma = std::max({px[0], px[1], px[2]}) - std::min({px[0], px[1], px[2]});
       for (int k = 0; k < count; ++k) {
         InkComponent& c = marks[near[k]];
         c.ring += 1;
         c.ring_l += l;
         c.ring_l2 += l * l;
+        c.ring_chroma += chroma;
       }
     }
   return marks;

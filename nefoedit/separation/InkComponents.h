@@ -32,6 +32,9 @@ struct InkComponent {
   // The ring: pixels without ink exactly two pixels away from the mark.
   int ring = 0;
   long long ring_l = 0, ring_l2 = 0;
+  // Sum over the ring of each pixel's chroma (its largest colour channel
+  // less its smallest): how vividly coloured the ground is.
+  long long ring_chroma = 0;
 
   int width() const { return x1 - x0 + 1; }
   int height() const { return y1 - y0 + 1; }

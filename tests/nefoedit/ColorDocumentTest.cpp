@@ -139,6 +139,19 @@ TEST(ColorSeparation, SettingsMoveMarksIntoAndOutOfTheMask) {
   }
 }
 
+// Print on a box of one vivid colour (a magenta is a middle grey in
+// luminance) stays in the mask: the colour filter holds marks on vivid
+// grounds to a plain ground, and a box is one.
+TEST(ColorSeparation, PrintOnAVividBoxStays) {
+  TestPage page;
+  page.fill(0, 0, 400, 300, {176, 29, 176});
+  page.fill(132, 132, 148, 148, {40, 1, 41});
+  page.letters(20, 20, 8, BLACK);
+  GP<DocumentImage> doc = separate(page, [](ColorMaskSettings&) {});
+  EXPECT_TRUE(ink(*doc, 140, 140)) << "a dark square";
+  EXPECT_TRUE(ink(*doc, 21, 25)) << "black letters";
+}
+
 TEST(ColorSeparation, SplitLevelGivesTouchingColoursMarksOfTheirOwn) {
   TestPage page;
   page.fill(20, 20, 30, 32, BLACK);
@@ -717,6 +730,10 @@ TEST(ColorSeparation, DarkPartsOfPhotographsStayOutOfTheMask) {
       {"deep shadow in the corner of the flower photograph", 1457, 1144, 1519, 1216, false},
       {"dark grass along the foot of the flower photograph", 1560, 1368, 1784, 1390, false},
       {"a leaf's shadow among the flowers", 1684, 1272, 1699, 1287, false},
+      // Dark shadows among magenta flowers: they stand out from a ground of
+      // middle grey luminance, but one of vivid, uneven colour.
+      {"shadows in the left magenta photograph", 617, 1748, 745, 1862, false},
+      {"shadows in the right magenta photograph", 1558, 1748, 1720, 1900, false},
       {"the caption beside it, RGB Graphic", 1989, 1372, 2094, 1392, true},
       {"the running text below the pictures", 300, 2259, 1600, 2300, true},
   };
