@@ -7,6 +7,7 @@
 #include "image/GBitmap.h"
 #include "image/GPixmap.h"
 #include "io/MemoryByteStream.h"
+#include "pixel/Callbacks.h"
 #include "readers/InputToPixel.h"
 #include "separation/ColorSeparation.h"
 #include "separation/LayerSampling.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -790,6 +792,17 @@ TEST(ColorDocument, ByteBudgetCutsOnlyTheBackground) {
     EXPECT_LT(error, previous_error);
     previous_error = error;
   }
+  // The search reports its passes as progress.
+  std::vector<int> percents;
+  {
+    ThreadCallbackScope scope(
+        {nullptr, [&](const char*, int percent, void*) { percents.push_back(percent); }});
+    encode([&](DocumentSettings& s) { s.target_bytes = unbudgeted->size() / 2; });
+  }
+  EXPECT_GT(
+      std::count_if(percents.begin(), percents.end(), [](int p) { return p > 60 && p < 100; }), 3);
+  EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+
   // The same budget as bits per pixel of the page.
   auto bpp = encode([](DocumentSettings& s) { s.target_bpp = 0.5; });
   EXPECT_LE(bpp->size(), 400 * 300 / 16);
