@@ -49,16 +49,8 @@ public:
 
   // Row r, with border() readable bytes before it and after its last column.
   // Out-of-range rows give the shared zero row (never write into it).
-  unsigned char* operator[](int r) {
-    if (static_cast<unsigned>(r) < static_cast<unsigned>(nrows) && !has_runs && !pixels.empty())
-      return pixels.data() + border + static_cast<size_t>(r) * row_stride;
-    return row_slow(r);
-  }
-  const unsigned char* operator[](int r) const {
-    if (static_cast<unsigned>(r) < static_cast<unsigned>(nrows) && !has_runs && !pixels.empty())
-      return pixels.data() + border + static_cast<size_t>(r) * row_stride;
-    return row_slow(r);
-  }
+  unsigned char* operator[](int r) { return row(r); }
+  const unsigned char* operator[](int r) const { return row(r); }
 
   bool is_compressed() const { return has_runs; }
   // Keeps the pixels as runs ("Cannot compress gray level bitmap" when
@@ -98,8 +90,13 @@ private:
   mutable bool has_runs = false;
 
   static unsigned char* zero_row();
-  // operator[] for the rows the inline path leaves: out of range, held as
-  // runs, or not allocated.
+  // operator[]: inline for a row in range of pixels at hand; the rest (out
+  // of range, held as runs, not allocated) out of line.
+  unsigned char* row(int r) const {
+    if (static_cast<unsigned>(r) < static_cast<unsigned>(nrows) && !has_runs && !pixels.empty())
+      return pixels.data() + border + static_cast<size_t>(r) * row_stride;
+    return row_slow(r);
+  }
   unsigned char* row_slow(int r) const;
   void allocate();
   void make_pixels() const;

@@ -144,11 +144,9 @@ void encode_color(const DocumentImage& page, const DocumentSettings& s, const Pi
   bg_settings.chunk_slices = background_chunks(100);
   // The search codes the background many times over: the progress moves
   // with each pass (and a cancel takes effect between two).
-  int passes = 0;
-  bg_settings.on_pass = [&] {
-    passes = std::min(passes + 1, 20);
-    report_progress("Encoding background...", 60 + 35 * passes / 20, s.window);
-  };
+  bg_settings.on_pass =
+      pass_progress("Encoding background...", 60, 95,
+                    IW44Encoder::search_passes(bg.pixels->columns(), bg.pixels->rows()), s.window);
   MemoryByteStream bare;
   write_color_page(bare, parts, {});
   long long structure = bare.size() + 9LL * static_cast<long long>(bg_settings.chunk_slices.size());

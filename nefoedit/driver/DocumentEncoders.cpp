@@ -195,16 +195,6 @@ double decoded_error(const PixelImage& image, const std::vector<IW44Encoder::Chu
   return error;
 }
 
-// About the number of passes one budget search makes over the picture: a
-// measuring pass, a pass or two to settle the slices, and a bisection over
-// the picture's 32 x 32 blocks.
-int search_passes(const PixelImage& image) {
-  const long long blocks = ((image.width() + 31LL) / 32) * ((image.height() + 31LL) / 32);
-  int steps = 0;
-  while ((1LL << steps) <= blocks) ++steps;
-  return 3 + steps;
-}
-
 // The ways of coding a photo's colour that a budget chooses among: half
 // resolution chrominance after 10 slices of luminance, or full resolution
 // after 15. At equal size the second usually renders closer (the half
@@ -244,13 +234,11 @@ void encode_photo(const PixelImage& image, const PhotoSettings& settings, ByteSt
   std::vector<IW44EncoderSettings> plans = budget_plans(image, cf);
   // The search codes the picture many times over; the progress moves with
   // each pass (and a cancel takes effect between two).
-  const int expected = static_cast<int>(plans.size()) * search_passes(image);
-  int passes = 0;
-  for (IW44EncoderSettings& plan : plans)
-    plan.on_pass = [&] {
-      passes = std::min(passes + 1, expected);
-      report_progress("Encoding photo...", 30 + 65 * passes / expected, settings.window);
-    };
+  const auto progress = pass_progress("Encoding photo...", 30, 95,
+                                      static_cast<int>(plans.size()) *
+                                          IW44Encoder::search_passes(image.width(), image.height()),
+                                      settings.window);
+  for (IW44EncoderSettings& plan : plans) plan.on_pass = progress;
   GP<GCArray> best;
   double best_error = 0;
   for (const IW44EncoderSettings& plan : plans) {

@@ -327,6 +327,13 @@ std::vector<IW44Encoder::Chunk> IW44Encoder::encode(const PixelImage& image, con
   return encode_planes(p, settings);
 }
 
+int IW44Encoder::search_passes(int width, int height) {
+  const long long blocks = ((width + 31LL) / 32) * ((height + 31LL) / 32);
+  int steps = 0;
+  while ((1LL << steps) <= blocks) ++steps;
+  return 3 + steps;
+}
+
 bool IW44Encoder::is_gray(const std::vector<Chunk>& chunks) {
   return !chunks.empty() && chunks[0].size() > 2 && (chunks[0][2] & 0x80) != 0;
 }

@@ -72,4 +72,9 @@ public:
 
   // True when the first payload announces a grey image.
   static bool is_gray(const std::vector<Chunk>& chunks);
+
+  // About the number of passes (calls of `on_pass`) a size target makes on
+  // an image of this size: a measuring pass, a pass or two to settle the
+  // slices, and a bisection over its 32 x 32 blocks.
+  static int search_passes(int width, int height);
 };

@@ -101,7 +101,7 @@ int diff_map(const GBitmap& ref, const GBitmap& cand, int dx, int dy, int give_u
       const int b = cand_row && c >= 0 && c < cand.columns() ? (cand_row[c] != 0) : 0;
       if (a == b) continue;
       if (++count > give_up) return count;
-      if (map) (*map)[static_cast<size_t>(r + 1) * w + (c + 1)] = static_cast<signed char>(a - b);
+      (*map)[static_cast<size_t>(r + 1) * w + (c + 1)] = static_cast<signed char>(a - b);
     }
   }
   return count;

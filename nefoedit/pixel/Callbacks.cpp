@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -55,6 +56,16 @@ void report(const char* message, const char* source, int line) {
 void report(const GException& error) {
   report(error.get_message(), error.get_file(), error.get_line());
   last_kind = error.kind();
+}
+
+std::function<void()> pass_progress(const char* text, int from, int to, int expected,
+                                    void* window) {
+  expected = std::max(1, expected);
+  auto passes = std::make_shared<int>(0);
+  return [=] {
+    *passes = std::min(*passes + 1, expected);
+    report_progress(text, from + (to - from) * *passes / expected, window);
+  };
 }
 
 void report_progress(const char* text, int percent, void* window) {

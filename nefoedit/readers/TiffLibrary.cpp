@@ -18,10 +18,10 @@ struct Loaded {
   std::string failure; // empty when loaded
 };
 
-template <class F> bool bind(void* handle, const char* name, F& f, std::string& failure) {
+// Binds one function; the first one missing is the failure.
+template <class F> void bind(void* handle, const char* name, F& f, std::string& failure) {
   f = reinterpret_cast<F>(dlsym(handle, name));
   if (!f && failure.empty()) failure = std::string(name) + " is missing from " ORVEX_TIFF_LIBRARY;
-  return f != nullptr;
 }
 
 Loaded load() {

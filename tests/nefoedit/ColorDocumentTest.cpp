@@ -76,6 +76,15 @@ Rgb colour_at(const DocumentImage& page, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
+// The grey of pixel (x, y) when the shape `inside` is drawn anti-aliased
+// in black on white (8 x 8 samples a pixel).
+uint8_t drawn_grey(const std::function<bool(double, double)>& inside, int x, int y) {
+  int covered = 0;
+  for (int sy = 0; sy < 8; ++sy)
+    for (int sx = 0; sx < 8; ++sx) covered += inside(x + (sx + 0.5) / 8, y + (sy + 0.5) / 8);
+  return static_cast<uint8_t>(255 - covered * 255 / 64);
+}
+
 GP<DocumentImage> separate(const TestPage& page,
                            const std::function<void(ColorMaskSettings&)>& set) {
   ColorMaskSettings s;
@@ -407,10 +416,7 @@ TEST(PageRaise, SmallPrintKeepsItsShapeInTheMask) {
   page.image->set_resolution(300, 300);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      int covered = 0;
-      for (int sy = 0; sy < 8; ++sy)
-        for (int sx = 0; sx < 8; ++sx) covered += in_ring(x + (sx + 0.5) / 8, y + (sy + 0.5) / 8);
-      const auto v = static_cast<uint8_t>(255 - covered * 255 / 64);
+      const uint8_t v = drawn_grey(in_ring, x, y);
       page.fill(x, y, x + 1, y + 1, {v, v, v});
     }
   const ColorMaskSettings settings;
@@ -463,10 +469,7 @@ TEST(PageRaise, RaisedPagesKeepTheirMaskExactly) {
   std::string ppm = "P6\n" + std::to_string(W) + " " + std::to_string(H) + "\n255\n";
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      int covered = 0;
-      for (int sy = 0; sy < 8; ++sy)
-        for (int sx = 0; sx < 8; ++sx) covered += in_ring(x + (sx + 0.5) / 8, y + (sy + 0.5) / 8);
-      ppm.append(3, static_cast<char>(255 - covered * 255 / 64));
+      ppm.append(3, static_cast<char>(drawn_grey(in_ring, x, y)));
     }
   ASSERT_EQ(page_raise_factor(W, H), F);
   auto mask_with = [&](int flags, long long& bytes) {

@@ -91,16 +91,16 @@ bool is_help(const char* arg) {
          std::strcmp(arg, "help") == 0;
 }
 
+// The block prepare_heap keeps (volatile: it is never read, and may not be
+// dropped for that).
+void* volatile heap_head_filler = nullptr;
+
 // Pictures and page bitmaps are mapped on their own (core/ZeroedMemory.h);
 // what a conversion allocates besides, thousands of shape bitmaps and its
 // growing output streams, comes from the heap, which stays with the process
 // once freed. The heap is reserved ahead and marked for large pages, so that
 // touching it for the first time costs one fault every 2 MB instead of one
 // every 4 KB (about a tenth of a fax page's conversion time).
-// See prepare_heap (volatile: the allocation is never read, and may not be
-// dropped for it).
-void* volatile heap_head_filler = nullptr;
-
 void prepare_heap() {
 #ifdef __GLIBC__
   mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest value allowed
@@ -116,8 +116,8 @@ void prepare_heap() {
   const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(LARGE - 1);
   if (from >= to) return;
   madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-  // The heap rarely starts on a large-page boundary, and the first page
-  // buffer would begin below it, on small pages. A block held for the life
+  // The heap rarely starts on a large-page boundary, and the first large
+  // allocations would begin below it, on small pages. A block held for the life
   // of the process (never touched, so it costs no memory) fills the heap up
   // to the boundary.
   void* volatile probe = std::malloc(64);
