@@ -93,9 +93,29 @@ bool thin_stroke(const PageRaster& page, int x, int y, int sign, int ground, int
          (down && !(paler_than(x - 2, y) && paler_than(x + 2, y)));
 }
 
+// For each pixel, the share (0..255) of the pixels around it, within half
+// a block each way, that are lighter than the middle of their block's levels.
+std::vector<uint8_t> light_majority(const PageRaster& page, const PageLevels& levels) {
+  std::vector<uint8_t> light(page.lum.size());
+  for (int y = 0; y < page.h; ++y)
+    for (int x = 0; x < page.w; ++x) {
+      const int b = levels.index(x, y);
+      const size_t i = static_cast<size_t>(y) * page.w + x;
+      light[i] = 2 * page.lum[i] >= levels.light[b] + levels.dark[b] ? 255 : 0;
+    }
+  return box_mean(light, page.w, page.h, std::max(2, levels.block / 2));
+}
+
 std::vector<uint8_t> classify_pixels(const PageRaster& page, const PageLevels& levels,
                                      const Decision& d, bool inversion) {
   std::vector<uint8_t> kind(page.lum.size(), NO_INK);
+  // The ground is judged per block, over the blocks around it: a caption a
+  // few pixels below a dark photograph shares its blocks with the photo, and
+  // its paper would pass for light marks on a dark ground. A pixel whose
+  // close surroundings are mostly light stands on light ground whatever its
+  // block says.
+  const std::vector<uint8_t> light_share =
+      inversion ? light_majority(page, levels) : std::vector<uint8_t>();
   for (int y = 0; y < page.h; ++y)
     for (int x = 0; x < page.w; ++x) {
       const int b = levels.index(x, y);
@@ -104,7 +124,8 @@ std::vector<uint8_t> classify_pixels(const PageRaster& page, const PageLevels& l
       if (contrast < d.min_contrast) continue;
       const size_t i = static_cast<size_t>(y) * page.w + x;
       const int l = page.lum[i];
-      const bool dark_ground = inversion && levels.median[b] < dark + contrast / 2;
+      const bool dark_ground =
+          inversion && levels.median[b] < dark + contrast / 2 && light_share[i] < 128;
       if (!dark_ground) {
         if (l <= dark + d.fraction * contrast || thin_stroke(page, x, y, -1, light, contrast, d))
           kind[i] = DARK_INK;

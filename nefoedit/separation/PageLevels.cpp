@@ -51,3 +51,42 @@ PageLevels measure_page_levels(const std::vector<uint8_t>& lum, int w, int h, in
     }
   return levels;
 }
+
+std::vector<uint8_t> box_mean(const std::vector<uint8_t>& lum, int w, int h, int radius) {
+  std::vector<uint8_t> mean(lum.size());
+  if (w <= 0 || h <= 0) return mean;
+  // Column sums of the window's rows, moved down one row at a time; each
+  // row's horizontal sums are made when the row enters and when it leaves.
+  std::vector<uint32_t> columns(static_cast<size_t>(w), 0), across(static_cast<size_t>(w));
+  auto row_sums = [&](int y) {
+    const uint8_t* row = lum.data() + static_cast<size_t>(y) * w;
+    uint32_t sum = 0;
+    for (int x = 0; x < std::min(radius, w); ++x) sum += row[x];
+    for (int x = 0; x < w; ++x) {
+      if (x + radius < w) sum += row[x + radius];
+      across[x] = sum;
+      if (x - radius >= 0) sum -= row[x - radius];
+    }
+  };
+  for (int y = 0; y < std::min(radius, h); ++y) {
+    row_sums(y);
+    for (int x = 0; x < w; ++x) columns[x] += across[x];
+  }
+  for (int y = 0; y < h; ++y) {
+    if (y + radius < h) {
+      row_sums(y + radius);
+      for (int x = 0; x < w; ++x) columns[x] += across[x];
+    }
+    const int rows = std::min(h - 1, y + radius) - std::max(0, y - radius) + 1;
+    uint8_t* out = mean.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      const int count = (std::min(w - 1, x + radius) - std::max(0, x - radius) + 1) * rows;
+      out[x] = static_cast<uint8_t>(columns[x] / count);
+    }
+    if (y - radius >= 0) {
+      row_sums(y - radius);
+      for (int x = 0; x < w; ++x) columns[x] -= across[x];
+    }
+  }
+  return mean;
+}

@@ -19,3 +19,7 @@ struct PageLevels {
 
 // lum: w x h luminance values, row 0 at the top.
 PageLevels measure_page_levels(const std::vector<uint8_t>& lum, int w, int h, int block);
+
+// The mean luminance of the (2 * radius + 1)-pixel square around each pixel,
+// the square cut by the page's edges.
+std::vector<uint8_t> box_mean(const std::vector<uint8_t>& lum, int w, int h, int radius);

@@ -231,6 +231,27 @@ TEST(ColorSeparation, SpecksBesideLettersStayAndIsolatedOnesGo) {
   EXPECT_EQ(counts.specks_kept, 4);
 }
 
+// A caption a few pixels below a dark picture shares the picture's blocks,
+// whose ground is dark: the caption's paper must not pass for light marks
+// on it, nor its letters lose their upper part.
+TEST(ColorSeparation, CaptionCloseBelowADarkPictureKeepsItsWholeHeight) {
+  TestPage page(400, 300);
+  uint32_t state = 11;
+  for (int y = 40; y < 136; ++y)
+    for (int x = 60; x < 340; ++x) {
+      state = state * 1664525u + 1013904223u;
+      const uint8_t v = static_cast<uint8_t>(50 + (state >> 27));
+      page.fill(x, y, x + 1, y + 1, {v, static_cast<uint8_t>(v + 20), v});
+    }
+  const int top = 139; // three rows of paper between picture and caption
+  page.letters(150, top, 10, NAVY);
+  GP<DocumentImage> doc = separate(page, [](ColorMaskSettings&) {});
+  for (int i = 0; i < 10; ++i)
+    for (int y = top; y < top + 12; ++y)
+      ASSERT_TRUE(ink(*doc, 150 + 7 * i + 1, y)) << "letter " << i << ", row " << y - top;
+  EXPECT_FALSE(ink(*doc, 150 + 4, top + 6)) << "the paper between the letters";
+}
+
 TEST(ColorSeparation, SplitLevelNeedsAFilter) {
   ColorMaskSettings s;
   s.filter_flags = ColorMaskSettings::NO_COLOR_FILTER | ColorMaskSettings::NO_SIZE_FILTER |
@@ -740,6 +761,8 @@ TEST(ColorSeparation, DarkPartsOfPhotographsStayOutOfTheMask) {
       {"shadows in the left magenta photograph", 617, 1748, 745, 1862, false},
       {"shadows in the right magenta photograph", 1558, 1748, 1720, 1900, false},
       {"the caption beside it, RGB Graphic", 1989, 1372, 2094, 1392, true},
+      // Six pixels below the green photograph: its blocks are mostly dark.
+      {"the top rows of the caption under the green photograph", 575, 1396, 660, 1403, true},
       {"the running text below the pictures", 300, 2259, 1600, 2300, true},
   };
   // Print covers a good part of its box; a photograph keeps at most a few
