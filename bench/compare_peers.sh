@@ -27,7 +27,13 @@
 #     input's own reading first. Unlike the first figure, this one counts
 #     neither the words tesseract makes out of the texture of photographs
 #     nor its misreadings of the input, and the order in which it takes a
-#     page's blocks does not change it. For each page a picture of
+#     page's blocks does not change it. Last, for the pages with a file of
+#     line boxes (bench/colour_text/NAME.lines), each printed line read on
+#     its own in the input and in the decoded page (bench/line_words.py):
+#     the words read on the input's line that are read on the same line of
+#     the decoded page ("same/input lines"), where neither the photographs
+#     beside a caption nor tesseract's layout of the page play a part. For
+#     each page a picture of
 #     the three side by side (ours, JPEG, JPEG 2000) goes to PICTURES (default
 #     build/compare_peers): NAME-side.png reduced to 1100 rows and
 #     NAME-detail.png, a part at full resolution.
@@ -45,7 +51,7 @@ build=${BUILD_DIR:-build}
 
 source "$root/bench/peer_common.sh"
 best_ms_decimals=0
-install_packages jbigkit-bin libtiff-tools netpbm libjpeg-turbo-progs libopenjp2-tools tesseract-ocr
+install_packages jbigkit-bin libtiff-tools netpbm libjpeg-turbo-progs libopenjp2-tools tesseract-ocr python3
 
 cmake -S . -B "$build" -G Ninja -DORVEX_BUILD_APP=OFF >/dev/null
 ninja -C "$build" nefo >/dev/null
@@ -287,8 +293,14 @@ to_ppm() {
 [[ $sections == *" colour "* ]] || exit 0
 echo
 echo "Colour pages (ratio: size / cjpeg -quality 75 size; PSNR in dB; words: same/input)"
-printf '%-28s %-26s %9s %7s %8s %8s %8s %9s %8s\n' image tool bytes ratio enc_ms dec_ms psnr words printed
-crow() { printf '%-28s %-26s %9s %7s %8s %8s %8s %9s %8s\n' "$@"; }
+printf '%-28s %-26s %9s %7s %8s %8s %8s %9s %8s %8s\n' image tool bytes ratio enc_ms dec_ms psnr words printed \
+  lines
+crow() { printf '%-28s %-26s %9s %7s %8s %8s %8s %9s %8s %8s\n' "$@"; }
+# Words of each printed line of the input read on the same line of $1.
+line_words() {
+  [ -f "$lines" ] || { echo -; return; }
+  python3 "$root/bench/line_words.py" "$lines" "$in" "$1"
+}
 # name:x:y, the top left corner of the detail picture (600 x 400 pixels).
 colour_pages=(gs9cm-p19-300dpi-rgb.tif:300:1950 hands.jpg:1750:900 imageTextN.ppm:0:0 sudoku.ppm:0:0)
 for entry in "${colour_pages[@]}"; do
@@ -296,6 +308,7 @@ for entry in "${colour_pages[@]}"; do
   src="$shared/inputs/compound/$file"
   name="${file%.*}"
   text="$root/bench/colour_text/$name.txt"
+  lines="$root/bench/colour_text/$name.lines"
   in="$work/c.ppm"
   to_ppm "$src" >"$in"
   cjpeg -quality 75 "$in" >"$work/c75.jpg"
@@ -303,9 +316,9 @@ for entry in "${colour_pages[@]}"; do
   enc=$(best_ms "cjpeg -quality 75 '$in' >'$work/c75.jpg'")
   dec=$(best_ms "djpeg -pnm '$work/c75.jpg' >'$work/c75.ppm'")
   words=$(same_words "$in" "$work/c75.ppm")
-  crow "$name" "input" - - - - - - "$(printed_words "$text" "$work/ocr1.txt")"
+  crow "$name" "input" - - - - - - "$(printed_words "$text" "$work/ocr1.txt")" -
   crow "" "cjpeg -quality 75" "$q75" 1.00 "$enc" "$dec" "$(fidelity psnr "$in" "$work/c75.ppm")" \
-    "$words" "$(printed_words "$text" "$work/ocr2.txt")"
+    "$words" "$(printed_words "$text" "$work/ocr2.txt")" "$(line_words "$work/c75.ppm")"
 
   enc=$(best_ms "$nefo" convert "$src" --type color -o "$work/c.nefo")
   dec=$(best_ms "$nefo" render "$work/c.nefo" -o "$work/c.nefo.full.ppm")
@@ -317,7 +330,8 @@ for entry in "${colour_pages[@]}"; do
   ours=$(size_of "$work/c.nefo")
   words=$(same_words "$in" "$work/c.nefo.full.ppm")
   crow "" "nefo color" "$ours" "$(python3 -c "print(f'{$ours/$q75:.3f}')")" "$enc" "$dec" \
-    "$(fidelity psnr "$in" "$work/c.nefo.ppm")" "$words" "$(printed_words "$text" "$work/ocr2.txt")"
+    "$(fidelity psnr "$in" "$work/c.nefo.ppm")" "$words" "$(printed_words "$text" "$work/ocr2.txt")" \
+    "$(line_words "$work/c.nefo.full.ppm")"
 
   # JPEG at our size: the largest quality that fits, or the smallest JPEG.
   best=1
@@ -330,7 +344,8 @@ for entry in "${colour_pages[@]}"; do
   jq=$(size_of "$work/cq.jpg")
   words=$(same_words "$in" "$work/cq.ppm")
   crow "" "cjpeg -quality $best" "$jq" "$(python3 -c "print(f'{$jq/$q75:.3f}')")" - - \
-    "$(fidelity psnr "$in" "$work/cq.ppm")" "$words" "$(printed_words "$text" "$work/ocr2.txt")"
+    "$(fidelity psnr "$in" "$work/cq.ppm")" "$words" "$(printed_words "$text" "$work/ocr2.txt")" \
+    "$(line_words "$work/cq.ppm")"
 
   raw=$(python3 -c "
 d=open('$in','rb').read().split(None,4)
@@ -341,7 +356,8 @@ print(int(d[1])*int(d[2])*3)")
   j2k=$(size_of "$work/c.j2k")
   words=$(same_words "$in" "$work/c.j2k.ppm")
   crow "" "opj_compress -r $rate" "$j2k" "$(python3 -c "print(f'{$j2k/$q75:.3f}')")" - - \
-    "$(fidelity psnr "$in" "$work/c.j2k.ppm")" "$words" "$(printed_words "$text" "$work/ocr2.txt")"
+    "$(fidelity psnr "$in" "$work/c.j2k.ppm")" "$words" "$(printed_words "$text" "$work/ocr2.txt")" \
+    "$(line_words "$work/c.j2k.ppm")"
 
   pnmcat -lr -white "$work/c.nefo.ppm" "$work/cq.ppm" "$work/c.j2k.ppm" >"$work/side.ppm"
   rows=$(python3 -c "print(min(1100, int(open('$in','rb').read(64).split()[2])))")
