@@ -299,7 +299,7 @@ crow() { printf '%-28s %-26s %9s %7s %8s %8s %8s %9s %8s %8s\n' "$@"; }
 # Words of each printed line of the input read on the same line of $1.
 line_words() {
   [ -f "$lines" ] || { echo -; return; }
-  python3 "$root/bench/line_words.py" "$lines" "$in" "$1"
+  python3 "$root/bench/line_words.py" "$lines" "$in" "$1" "$([ -f "$text" ] && echo "$text" || echo -)"
 }
 # name:x:y, the top left corner of the detail picture (600 x 400 pixels).
 colour_pages=(gs9cm-p19-300dpi-rgb.tif:300:1950 hands.jpg:1750:900 imageTextN.ppm:0:0 sudoku.ppm:0:0)

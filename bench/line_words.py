@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads each printed line of a page on its own and compares the words.
 
-usage: line_words.py LINES INPUT DECODED [DETAILS]
+usage: line_words.py LINES INPUT DECODED [PRINTED [DETAILS]]
 
 LINES lists one box a row, "x y width height [cw|ccw]" in the input's
 pixels (a turn for print that runs up or down the page; '#' starts a
@@ -12,7 +12,10 @@ tesseract as a block of text, so the words do not depend on how tesseract
 lays out the rest of the page (photographs beside a caption change which
 blocks it finds, and in which order). Prints "same/input": the words read
 on the input's boxes that are read in the same box of the decoded page,
-each at most as often; DETAILS, when given, gets each box's two readings."""
+each at most as often. With PRINTED (the page's printed text; "-" for none)
+only the words of that text count, so that what tesseract makes of a
+picture or of print it cannot read on the input is left out. DETAILS, when
+given, gets each box's two readings."""
 import collections
 import re
 import subprocess
@@ -53,15 +56,20 @@ def words(image, box, scale, zoom=1):
 def main():
     lines, original, decoded = sys.argv[1:4]
     scale = ppm_size(decoded)[0] / ppm_size(original)[0]
+    printed = None
+    if len(sys.argv) > 4 and sys.argv[4] != "-":
+        printed = set(re.findall(r"\w+", open(sys.argv[4]).read()))
     same = total = 0
     details = []
     for box in read_boxes(lines):
         a, b = words(original, box, 1, scale), words(decoded, box, scale)
+        if printed is not None:
+            a, b = [w for w in a if w in printed], [w for w in b if w in printed]
         same += sum((collections.Counter(a) & collections.Counter(b)).values())
         total += len(a)
         details.append(f"{' '.join(a)}\t{' '.join(b)}")
-    if len(sys.argv) > 4:
-        with open(sys.argv[4], "w") as f:
+    if len(sys.argv) > 5:
+        with open(sys.argv[5], "w") as f:
             f.write("\n".join(details) + "\n")
     print(f"{same}/{total}")
 

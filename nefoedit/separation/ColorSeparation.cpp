@@ -41,6 +41,9 @@ PageRaster make_raster(const PixelImage& image, bool raised) {
 struct Decision {
   double fraction;  // of the contrast, from the ink level, below which a pixel is ink
   int min_contrast; // between paper and ink, for a neighbourhood to hold text
+  // The least contrast of faint print on a plain ground (see
+  // looks_like_text): lower on a raised page, min_contrast elsewhere.
+  int faint_contrast;
 };
 
 Decision decision_for(int filter_level, bool raised) {
@@ -55,6 +58,7 @@ Decision decision_for(int filter_level, bool raised) {
   // 40 levels at 0; 160 at 200 (only strong dark-on-light print is text),
   // 8 at -200 (faint marks too).
   d.min_contrast = level >= 0 ? 40 + level * 3 / 5 : 40 + level * 4 / 25;
+  d.faint_contrast = raised ? d.min_contrast * 3 / 5 : d.min_contrast;
   return d;
 }
 
@@ -121,7 +125,7 @@ std::vector<uint8_t> classify_pixels(const PageRaster& page, const PageLevels& l
       const int b = levels.index(x, y);
       const int light = levels.light[b], dark = levels.dark[b];
       const int contrast = light - dark;
-      if (contrast < d.min_contrast) continue;
+      if (contrast < d.faint_contrast) continue;
       const size_t i = static_cast<size_t>(y) * page.w + x;
       const int l = page.lum[i];
       const bool dark_ground =
@@ -155,9 +159,15 @@ bool looks_like_text(const InkComponent& c, const Decision& d) {
   if (c.ring == 0) return true; // enclosed by other marks: judged with them
   const double ring_l = static_cast<double>(c.ring_l) / c.ring;
   const double contrast = c.light ? core_l - ring_l : ring_l - core_l;
-  if (contrast < d.min_contrast) return false;
+  if (contrast < d.faint_contrast) return false;
   const double ring_spread = spread(c.ring_l, c.ring_l2, c.ring);
   const double core_spread = spread(c.core_l, c.core_l2, c.core);
+  // Faint print: a small image's letters are a few pixels tall and blur
+  // into their ground (a photograph of a newspaper, grey print on a grey
+  // box), so they stand out less than the same print scanned would. They
+  // are taken from a plain ground only, where a photograph's texture is not.
+  if (contrast < d.min_contrast)
+    return ring_spread <= contrast * 0.2 && core_spread <= contrast * 0.3;
   // Anti-aliased edges of neighbouring letters and scanner noise spread the
   // ring of small print too: hence the floor of 20 levels. Above it, the
   // ring may spread by less than half the contrast: the dark parts of

@@ -472,6 +472,30 @@ TEST(PageRaise, SmallPrintKeepsItsShapeInTheMask) {
   EXPECT_EQ(im->get_dpi(), conversion.color_mask.document_dpi * F);
 }
 
+// Grey print on a grey box, as in a photograph of a newspaper: in a small
+// image its letters blur into the box and stand out by 30 levels, less than
+// a scan's print must. On a raised page they are text, the box around them
+// being plain; a page at its own resolution keeps the usual contrast.
+TEST(PageRaise, FaintPrintOnAPlainGroundIsText) {
+  constexpr int W = 100, H = 60, F = 3;
+  TestPage page(W, H);
+  page.image->set_resolution(300, 300);
+  page.fill(0, 0, W, H, {100, 100, 100});
+  // Strokes 2 pixels wide and 9 tall, 5 apart.
+  for (int i = 0; i < 10; ++i) page.fill(10 + 5 * i, 25, 12 + 5 * i, 34, {70, 70, 70});
+  auto strokes_inked = [](const DocumentImage& doc, int f) {
+    int n = 0;
+    for (int i = 0; i < 10; ++i) n += ink(doc, (10 + 5 * i + 1) * f, 29 * f + f / 2);
+    return n;
+  };
+  ColorMaskSettings raised_settings;
+  raised_settings.raised_page = true;
+  GP<DocumentImage> raised = separate_colors(*raise_page(*page.image, F), raised_settings);
+  EXPECT_EQ(strokes_inked(*raised, F), 10) << "raised";
+  GP<DocumentImage> own = separate_colors(*page.image, ColorMaskSettings());
+  EXPECT_EQ(strokes_inked(*own, 1), 0) << "at its own resolution";
+}
+
 // A raised page's mask is coded exactly unless an aggressive one is asked
 // for: the lossy coding's clean-up of edge noise would take off detail the
 // raising brought out (the serif ends of small print; a lone I then reads as
