@@ -44,6 +44,12 @@ struct Decision {
   // The least contrast of faint print on a plain ground (see
   // looks_like_text): lower on a raised page, min_contrast elsewhere.
   int faint_contrast;
+  // Mean chroma of a ground (largest colour channel less the smallest) from
+  // which it counts as coloured: grass, flowers, a tinted box; white, grey
+  // and cream paper stay below 40. On a raised page the coloured fringes of
+  // screen text tint the ground around every letter, and only a vivid ground
+  // counts.
+  double coloured_ground;
 };
 
 Decision decision_for(int filter_level, bool raised) {
@@ -59,6 +65,7 @@ Decision decision_for(int filter_level, bool raised) {
   // 8 at -200 (faint marks too).
   d.min_contrast = level >= 0 ? 40 + level * 3 / 5 : 40 + level * 4 / 25;
   d.faint_contrast = raised ? d.min_contrast * 3 / 5 : d.min_contrast;
+  d.coloured_ground = raised ? 100 : 40;
   return d;
 }
 
@@ -99,13 +106,18 @@ bool thin_stroke(const PageRaster& page, int x, int y, int sign, int ground, int
 
 // For each pixel, the share (0..255) of the pixels around it, within half
 // a block each way, that are lighter than the middle of their block's levels.
-std::vector<uint8_t> light_majority(const PageRaster& page, const PageLevels& levels) {
+// In a block too even to hold text the levels are one and say nothing of
+// light or dark: its pixels are compared with middle grey.
+std::vector<uint8_t> light_majority(const PageRaster& page, const PageLevels& levels,
+                                    const Decision& d) {
   std::vector<uint8_t> light(page.lum.size());
   for (int y = 0; y < page.h; ++y)
     for (int x = 0; x < page.w; ++x) {
       const int b = levels.index(x, y);
       const size_t i = static_cast<size_t>(y) * page.w + x;
-      light[i] = 2 * page.lum[i] >= levels.light[b] + levels.dark[b] ? 255 : 0;
+      const bool even = levels.light[b] - levels.dark[b] < d.faint_contrast;
+      const int middle2 = even ? 255 : levels.light[b] + levels.dark[b];
+      light[i] = 2 * page.lum[i] >= middle2 ? 255 : 0;
     }
   return box_mean(light, page.w, page.h, std::max(2, levels.block / 2));
 }
@@ -119,7 +131,7 @@ std::vector<uint8_t> classify_pixels(const PageRaster& page, const PageLevels& l
   // close surroundings are mostly light stands on light ground whatever its
   // block says.
   const std::vector<uint8_t> light_share =
-      inversion ? light_majority(page, levels) : std::vector<uint8_t>();
+      inversion ? light_majority(page, levels, d) : std::vector<uint8_t>();
   for (int y = 0; y < page.h; ++y)
     for (int x = 0; x < page.w; ++x) {
       const int b = levels.index(x, y);
@@ -147,10 +159,6 @@ double spread(long long sum, long long sum2, int n) {
   return std::sqrt(std::max(0.0, static_cast<double>(sum2) / n - mean * mean));
 }
 
-// Mean chroma of a ground (largest colour channel less the smallest) from
-// which it counts as vividly coloured.
-constexpr double VIVID_GROUND = 100;
-
 // The colour filter: a text mark is of one colour, stands out from its
 // surroundings, and its surroundings are plain.
 bool looks_like_text(const InkComponent& c, const Decision& d) {
@@ -177,15 +185,18 @@ bool looks_like_text(const InkComponent& c, const Decision& d) {
   // 0.4.
   // Light marks on a dark ground are held to a plainer ground: highlights
   // on shaded objects in pictures are light marks too.
-  if (c.light)
-    return ring_spread <= std::max(12.0, contrast * 0.25) &&
-           core_spread <= std::max(12.0, contrast * 0.3);
-  // A vividly coloured ground is held to a plainer one too: a dark shadow
-  // among magenta flowers stands out from them as print does from a tinted
-  // box (magenta is a middle grey in luminance), but print stands on a box of
-  // one colour and the shadow on flowers.
+  // A coloured ground is held to a plainer one still: a dark shadow among
+  // magenta flowers or in grass stands out from it as print does from a
+  // tinted box (magenta is a middle grey in luminance), and so does a light
+  // patch of sunlit grass, but print stands on a box of one colour and the
+  // shadow on flowers. Light print on colour is on a flat box.
   const double ring_chroma = static_cast<double>(c.ring_chroma) / c.ring;
-  if (ring_chroma >= VIVID_GROUND && ring_spread > std::max(12.0, contrast * 0.25)) return false;
+  if (c.light)
+    return ring_spread <= (ring_chroma >= d.coloured_ground ? std::max(6.0, contrast * 0.1)
+                                                            : std::max(12.0, contrast * 0.25)) &&
+           core_spread <= std::max(12.0, contrast * 0.3);
+  if (ring_chroma >= d.coloured_ground && ring_spread > std::max(12.0, contrast * 0.25))
+    return false;
   return ring_spread <= std::max(20.0, contrast * 0.45) &&
          core_spread <= std::max(20.0, contrast * 0.6);
 }

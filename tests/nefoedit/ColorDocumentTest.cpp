@@ -780,6 +780,9 @@ TEST(ColorSeparation, DarkPartsOfPhotographsStayOutOfTheMask) {
       {"deep shadow in the corner of the flower photograph", 1457, 1144, 1519, 1216, false},
       {"dark grass along the foot of the flower photograph", 1560, 1368, 1784, 1390, false},
       {"a leaf's shadow among the flowers", 1684, 1272, 1699, 1287, false},
+      // Grass is a coloured ground, and no box of one colour.
+      {"sunlit patches of grass in the flower photograph", 1470, 1217, 1520, 1274, false},
+      {"a dark patch of grass in the flower photograph", 1545, 1316, 1581, 1340, false},
       // Dark shadows among magenta flowers: they stand out from a ground of
       // middle grey luminance, but one of vivid, uneven colour.
       {"shadows in the left magenta photograph", 617, 1748, 745, 1862, false},
