@@ -24,8 +24,9 @@ import sys
 
 def ppm_size(path):
     with open(path, "rb") as f:
-        head = f.read(64).split()
-    return int(head[1]), int(head[2])
+        head = f.read(1024)
+    fields = re.sub(rb"#[^\n]*", b"", head).split()  # comments out
+    return int(fields[1]), int(fields[2])
 
 
 def read_boxes(path):
