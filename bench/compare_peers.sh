@@ -33,10 +33,9 @@
 #     the words read on the input's line that are read on the same line of
 #     the decoded page ("same/input lines"), where neither the photographs
 #     beside a caption nor tesseract's layout of the page play a part. For
-#     each page a picture of
-#     the three side by side (ours, JPEG, JPEG 2000) goes to PICTURES (default
-#     build/compare_peers): NAME-side.png reduced to 1100 rows and
-#     NAME-detail.png, a part at full resolution.
+#     each page a picture of the three side by side (ours, JPEG, JPEG 2000)
+#     goes to PICTURES (default build/compare_peers): NAME-side.png reduced
+#     to 1100 rows and NAME-detail.png, a part at full resolution.
 #   bench/compare_peers.sh [RUNS]   (default 3; BUILD_DIR picks the build tree,
 #                                    default build; SECTIONS picks among
 #                                    "bilevel photo colour", default all;

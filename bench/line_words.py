@@ -7,9 +7,8 @@ LINES lists one box a row, "x y width height [cw|ccw]" in the input's
 pixels (a turn for print that runs up or down the page; '#' starts a
 comment). Each box is cut out of both pictures (out of the decoded one
 scaled to its size, for pages coded at a raised resolution, where the
-input's box is enlarged as much) and read by
-tesseract as a block of text, so the words do not depend on how tesseract
-lays out the rest of the page (photographs beside a caption change which
+input's box is enlarged as much) and read by tesseract as a block of text,
+so the words do not depend on how tesseract lays out the rest of the page (photographs beside a caption change which
 blocks it finds, and in which order). Prints "same/input": the words read
 on the input's boxes that are read in the same box of the decoded page,
 each at most as often. With PRINTED (the page's printed text; "-" for none)
@@ -39,11 +38,13 @@ def read_boxes(path):
     return boxes
 
 
-def words(image, box, scale, zoom=1):
+# The words in `box` (input pixels) of an image `scale` times the input's
+# size, the cut enlarged `zoom` times.
+def words(image, box, scale=1, zoom=1):
     x, y, w, h, turn = (round(v * scale) if isinstance(v, int) else v for v in box)
     cut = ["pamcut", "-left", str(x), "-top", str(y), "-width", str(w), "-height", str(h), image]
     crop = subprocess.run(cut, check=True, capture_output=True).stdout
-    if scale == 1 and zoom != 1:
+    if zoom != 1:
         crop = subprocess.run(["pamscale", "-filter=catrom", str(zoom)], input=crop, check=True,
                               capture_output=True).stdout
     if turn:
@@ -63,7 +64,7 @@ def main():
     same = total = 0
     details = []
     for box in read_boxes(lines):
-        a, b = words(original, box, 1, scale), words(decoded, box, scale)
+        a, b = words(original, box, zoom=scale), words(decoded, box, scale=scale)
         if printed is not None:
             a, b = [w for w in a if w in printed], [w for w in b if w in printed]
         same += sum((collections.Counter(a) & collections.Counter(b)).values())

@@ -12,7 +12,6 @@
 #include "jb2/ShapeLibrary.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -360,15 +359,8 @@ JB2Encoder::Statistics JB2Encoder::encode_shapes(const GBitmap& page, ByteStream
     int match = refine ? items[static_cast<size_t>(item.proto)].library_number : -1;
     // Close matches are refined whatever the estimate says, which also
     // trains the refinement contexts that the estimate starts without.
-    if (refine && item.mismatches > c.black / 5) {
-      // Coding from scratch wins when the reference helps little.
-      double index_bits = std::log2(enc.library_size() + 1.0) + 2;
-      double direct = enc.direct_cost(*c.bits) + 8;
-      // The estimate may stop once it is surely not the cheaper (the margin
-      // covers rounding).
-      double ref = enc.refinement_cost(match, *c.bits, direct - index_bits + 1e-6) + index_bits;
-      refine = ref < direct;
-    }
+    // Coding from scratch wins when the reference helps little.
+    if (refine && item.mismatches > c.black / 5) refine = enc.refinement_pays(match, *c.bits);
     if (refine) {
       auto type = item.in_library ? JB2RecordEncoder::REFINED_SHAPE
                                   : JB2RecordEncoder::REFINED_SHAPE_IMAGE_ONLY;

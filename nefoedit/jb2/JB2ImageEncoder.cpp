@@ -3,7 +3,6 @@
 #include "core/GException.h"
 #include "jb2/JB2RecordEncoder.h"
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -27,14 +26,8 @@ struct Coder {
   // library and/or placed at (left, bottom). Returns its library number.
   int code(int s, int parent, bool library, bool placed, int left, int bottom) {
     const GBitmap& bits = *image.get_shape(s).bits;
-    bool refine = false;
     int match = parent >= 0 ? library_number[static_cast<size_t>(parent)] : -1;
-    if (match >= 0) {
-      double index_bits = std::log2(enc.library_size() + 1.0) + 2;
-      double direct = enc.direct_cost(bits) + 8;
-      // The estimate may stop once it is surely not the cheaper.
-      refine = enc.refinement_cost(match, bits, direct - index_bits + 1e-6) + index_bits < direct;
-    }
+    const bool refine = match >= 0 && enc.refinement_pays(match, bits);
     using T = JB2RecordEncoder;
     if (refine) {
       T::Type type = !placed ? T::REFINED_SHAPE_LIBRARY_ONLY

@@ -60,6 +60,11 @@ public:
   // then only says "not below bound".
   double refinement_cost(int match, const GBitmap& bits,
                          double bound = std::numeric_limits<double>::infinity()) const;
+  // Whether coding bits as a refinement of library shape `match` is
+  // estimated cheaper than coding them directly, the match's index and each
+  // record's own fields counted (the refinement estimate stops as soon as it
+  // cannot win).
+  bool refinement_pays(int match, const GBitmap& bits) const;
 
 private:
   struct LibraryShape {

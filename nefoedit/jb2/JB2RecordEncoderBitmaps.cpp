@@ -118,3 +118,11 @@ double JB2RecordEncoder::refinement_cost(int match, const GBitmap& bits, double 
       JB2PixelContexts::centre_offset(bits.rows(), ref.box.bottom, ref.box.top), e);
   return e.bits;
 }
+
+bool JB2RecordEncoder::refinement_pays(int match, const GBitmap& bits) const {
+  const double index_bits = std::log2(library_size() + 1.0) + 2;
+  const double direct = direct_cost(bits) + 8;
+  // The margin keeps an estimate stopped at the bound from passing for the
+  // cheaper through rounding.
+  return refinement_cost(match, bits, direct - index_bits + 1e-6) + index_bits < direct;
+}

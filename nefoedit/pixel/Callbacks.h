@@ -51,6 +51,6 @@ GErrorKind last_reported_kind();
 void report_progress(const char* text, int percent, void* window);
 // For work done in passes: each call of the result (and of its copies,
 // which share the count) reports `text` (which must outlive them) with the
-// progress moved from `from`
-// towards `to` percent, reached at the `expected`-th pass.
+// progress moved from `from` towards `to` percent, reached at the
+// `expected`-th pass.
 std::function<void()> pass_progress(const char* text, int from, int to, int expected, void* window);
