@@ -3,6 +3,7 @@
 #include "core/GException.h"
 #include "core/GLimits.h"
 #include "pixel/Callbacks.h"
+#include "separation/FaintPrint.h"
 #include "separation/InkComponents.h"
 #include "separation/PageLevels.h"
 #include "separation/SpeckRescue.h"
@@ -44,6 +45,13 @@ struct Decision {
   // The least contrast of faint print on a plain ground (see
   // looks_like_text): lower on a raised page, min_contrast elsewhere.
   int faint_contrast;
+  // Faint marks thinner than this (pixels) are not print: pieces of a thin
+  // rule, which a bilevel mask breaks into dashes where its contrast goes
+  // up and down along it; the background keeps it whole.
+  int faint_thickness;
+  // Where a faint mark kept on a raised page is cut again (FaintPrint.h),
+  // as a share of the way from its darkest pixel to its ground.
+  double recut_fraction;
   // Mean chroma of a ground (largest colour channel less the smallest) from
   // which it counts as coloured: grass, flowers, a tinted box; white, grey
   // and cream paper stay below 40. On a raised page the coloured fringes of
@@ -52,7 +60,7 @@ struct Decision {
   double coloured_ground;
 };
 
-Decision decision_for(int filter_level, bool raised) {
+Decision decision_for(int filter_level, bool raised, int dpi) {
   const int level = std::clamp(filter_level, -200, 200);
   Decision d;
   // 0.6 rather than the midpoint: thin strokes of small print are blurred
@@ -64,7 +72,11 @@ Decision decision_for(int filter_level, bool raised) {
   // 40 levels at 0; 160 at 200 (only strong dark-on-light print is text),
   // 8 at -200 (faint marks too).
   d.min_contrast = level >= 0 ? 40 + level * 3 / 5 : 40 + level * 4 / 25;
-  d.faint_contrast = raised ? d.min_contrast * 3 / 5 : d.min_contrast;
+  d.faint_contrast = raised ? d.min_contrast * 9 / 20 : d.min_contrast;
+  d.faint_thickness = std::max(1, dpi / 150);
+  // A little over half: the darkest pixel is darker than most of a
+  // stroke's core, and from it the midpoint would thin the strokes.
+  d.recut_fraction = d.fraction + 0.05;
   d.coloured_ground = raised ? 100 : 40;
   return d;
 }
@@ -173,9 +185,12 @@ bool looks_like_text(const InkComponent& c, const Decision& d) {
   // Faint print: a small image's letters are a few pixels tall and blur
   // into their ground (a photograph of a newspaper, grey print on a grey
   // box), so they stand out less than the same print scanned would. They
-  // are taken from a plain ground only, where a photograph's texture is not.
+  // are taken from a plain ground only, where a photograph's texture is not
+  // (the ring of a letter blurred into its neighbours spreads by up to a
+  // quarter of its contrast), and when at least a stroke's width thick.
   if (contrast < d.min_contrast)
-    return ring_spread <= contrast * 0.2 && core_spread <= contrast * 0.3;
+    return c.width() >= d.faint_thickness && c.height() >= d.faint_thickness &&
+           ring_spread <= contrast * 0.3 && core_spread <= contrast * 0.3;
   // Anti-aliased edges of neighbouring letters and scanner noise spread the
   // ring of small print too: hence the floor of 20 levels. Above it, the
   // ring may spread by less than half the contrast: the dark parts of
@@ -211,6 +226,62 @@ bool looks_like_letter(const InkComponent& c, int dpi) {
   return contrast >= 100 && spread(c.ring_l, c.ring_l2, c.ring) <= 20;
 }
 
+bool is_faint(const InkComponent& c, const Decision& d) {
+  if (c.light || c.ring == 0 || c.core == 0) return false;
+  const double contrast =
+      static_cast<double>(c.ring_l) / c.ring - static_cast<double>(c.core_l) / c.core;
+  return contrast < d.min_contrast;
+}
+
+struct MarkFilters {
+  Decision d;
+  int dpi;
+  bool size_filter, color_filter;
+  long long largest, speck; // in pixels: either side, the whole mark
+};
+
+struct Judgement {
+  std::vector<char> keep;
+  SeparationCounts tally;
+};
+
+// Which marks go into the mask. Those flagged in `text` (when given) are
+// text whatever the colour filter says of them.
+Judgement judge_marks(const std::vector<InkComponent>& marks, const MarkFilters& f,
+                      const std::vector<char>* text) {
+  Judgement j;
+  SeparationCounts& tally = j.tally;
+  tally.candidates = static_cast<int>(marks.size());
+  std::vector<char>& keep = j.keep;
+  keep.assign(marks.size(), 0);
+  std::vector<char> specks(marks.size(), 0);
+  for (size_t m = 0; m < marks.size(); ++m) {
+    const InkComponent& c = marks[m];
+    const bool text_like = !f.color_filter || (text && (*text)[m]) || looks_like_text(c, f.d);
+    const bool is_speck = c.pixels <= f.speck;
+    if (f.size_filter && (c.width() > f.largest || c.height() > f.largest || is_speck)) {
+      tally.size_dropped += 1;
+      // Judged again once the letters are known.
+      specks[m] = is_speck && text_like;
+      continue;
+    }
+    if (!text_like) {
+      tally.color_dropped += 1;
+      continue;
+    }
+    keep[m] = 1;
+    tally.kept += 1;
+    if (looks_like_letter(c, f.dpi)) tally.letters += 1;
+    tally.light_kept += c.light ? 1 : 0;
+  }
+  tally.specks_kept = rescue_specks(marks, specks, keep, f.dpi);
+  tally.size_dropped -= tally.specks_kept;
+  tally.kept += tally.specks_kept;
+  for (size_t m = 0; m < marks.size(); ++m)
+    if (specks[m] && keep[m]) tally.light_kept += marks[m].light ? 1 : 0;
+  return j;
+}
+
 } // namespace
 
 void check_color_mask_settings(const ColorMaskSettings& s) {
@@ -231,47 +302,40 @@ GP<DocumentImage> separate_colors(const PixelImage& image, const ColorMaskSettin
   const PageRaster page = make_raster(image, s.raised_page);
   const int block = static_cast<int>(std::lround(std::max(1, s.level_block) * dpi / 1000.0));
   const PageLevels levels = measure_page_levels(page.lum, w, h, block);
-  const Decision d = decision_for(s.filter_level, s.raised_page);
+  const Decision d = decision_for(s.filter_level, s.raised_page, dpi);
   const bool inversion = !(s.filter_flags & ColorMaskSettings::NO_INVERSION_FILTER);
-  const std::vector<uint8_t> kind = classify_pixels(page, levels, d, inversion);
+  std::vector<uint8_t> kind = classify_pixels(page, levels, d, inversion);
 
   report_progress("Finding text shapes...", 15, s.window);
   const int split = std::clamp(s.mask_split_level, 0, 255);
   std::vector<int> labels;
-  const std::vector<InkComponent> marks =
-      find_ink_components(page, kind, split > 0 ? 256 - split : 256, labels);
+  const int split_distance = split > 0 ? 256 - split : 256;
+  std::vector<InkComponent> marks = find_ink_components(page, kind, split_distance, labels);
 
-  const bool size_filter = !(s.filter_flags & ColorMaskSettings::NO_SIZE_FILTER);
-  const bool color_filter = !(s.filter_flags & ColorMaskSettings::NO_COLOR_FILTER);
-  const long long largest = std::max(1LL, static_cast<long long>(s.largest_shape) * dpi / 100);
-  const long long speck =
-      s.speck_pixels > 0 ? s.speck_pixels : static_cast<long long>(dpi) * dpi / 45000;
-  SeparationCounts tally;
-  tally.candidates = static_cast<int>(marks.size());
-  std::vector<char> keep(marks.size(), 0), specks(marks.size(), 0);
-  for (size_t m = 0; m < marks.size(); ++m) {
-    const InkComponent& c = marks[m];
-    const bool is_speck = c.pixels <= speck;
-    if (size_filter && (c.width() > largest || c.height() > largest || is_speck)) {
-      tally.size_dropped += 1;
-      // Judged again once the letters are known.
-      specks[m] = is_speck && (!color_filter || looks_like_text(c, d));
-      continue;
+  MarkFilters filters;
+  filters.d = d;
+  filters.dpi = dpi;
+  filters.size_filter = !(s.filter_flags & ColorMaskSettings::NO_SIZE_FILTER);
+  filters.color_filter = !(s.filter_flags & ColorMaskSettings::NO_COLOR_FILTER);
+  filters.largest = std::max(1LL, static_cast<long long>(s.largest_shape) * dpi / 100);
+  filters.speck = s.speck_pixels > 0 ? s.speck_pixels : static_cast<long long>(dpi) * dpi / 45000;
+  Judgement judged = judge_marks(marks, filters, nullptr);
+  if (s.raised_page && filters.color_filter) {
+    std::vector<char> faint(marks.size(), 0);
+    for (size_t m = 0; m < marks.size(); ++m) faint[m] = judged.keep[m] && is_faint(marks[m], d);
+    if (recut_faint_marks(page, marks, labels, faint, d.recut_fraction, kind) > 0) {
+      // The pieces of a faint mark kept are text: their rings now take in
+      // the mark's own cut-off edges and say no more of the ground.
+      const std::vector<int> before = labels;
+      marks = find_ink_components(page, kind, split_distance, labels);
+      std::vector<char> pieces(marks.size(), 0);
+      for (size_t i = 0; i < labels.size(); ++i)
+        if (labels[i] >= 0 && faint[before[i]]) pieces[labels[i]] = 1;
+      judged = judge_marks(marks, filters, &pieces);
     }
-    if (color_filter && !looks_like_text(c, d)) {
-      tally.color_dropped += 1;
-      continue;
-    }
-    keep[m] = 1;
-    tally.kept += 1;
-    if (looks_like_letter(c, dpi)) tally.letters += 1;
-    tally.light_kept += c.light ? 1 : 0;
   }
-  tally.specks_kept = rescue_specks(marks, specks, keep, dpi);
-  tally.size_dropped -= tally.specks_kept;
-  tally.kept += tally.specks_kept;
-  for (size_t m = 0; m < marks.size(); ++m)
-    if (specks[m] && keep[m]) tally.light_kept += marks[m].light ? 1 : 0;
+  const std::vector<char>& keep = judged.keep;
+  const SeparationCounts& tally = judged.tally;
 
   GP<DocumentImage> result = DocumentImage::create(w, h);
   GP<PixelImage> mask = PixelImage::create(w, h, true);

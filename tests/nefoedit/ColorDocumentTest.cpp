@@ -496,6 +496,51 @@ TEST(PageRaise, FaintPrintOnAPlainGroundIsText) {
   EXPECT_EQ(strokes_inked(*own, 1), 0) << "at its own resolution";
 }
 
+// A rule as faint as that print, one pixel thin, would come out as dashes
+// where its contrast goes up and down; it stays in the background whole.
+TEST(PageRaise, AFaintThinRuleStaysInTheBackground) {
+  constexpr int W = 100, H = 60, F = 3;
+  TestPage page(W, H);
+  page.image->set_resolution(300, 300);
+  page.fill(0, 0, W, H, {100, 100, 100});
+  page.fill(10, 30, 90, 31, {70, 70, 70});
+  page.fill(10, 40, 90, 42, {70, 70, 70}); // two pixels: thick enough
+  ColorMaskSettings settings;
+  settings.raised_page = true;
+  GP<DocumentImage> raised = separate_colors(*raise_page(*page.image, F), settings);
+  EXPECT_FALSE(ink(*raised, 50 * F, 30 * F + 1));
+  EXPECT_TRUE(ink(*raised, 50 * F, 41 * F));
+}
+
+// Grey print on a grey box beside lighter paper: the paper sets the
+// threshold of the blocks around the box's edge, and the blurred gaps
+// between the letters there, darker than the box, pass for ink; the
+// letters would run together into one blot. Cut again on their own ground
+// they stay apart.
+TEST(PageRaise, FaintLettersBesideLighterPaperStayApart) {
+  constexpr int W = 120, H = 40, F = 3, PAIRS = 5;
+  TestPage page(W, H);
+  page.image->set_resolution(300, 300);
+  page.fill(0, 0, 80, H, {100, 100, 100});
+  page.fill(80, 0, W, H, {125, 125, 125});
+  // Pairs of strokes 2 pixels wide, a blurred gap of one pixel between.
+  auto stroke_x = [](int pair, int second) { return 40 + 8 * pair + 3 * second; };
+  for (int p = 0; p < PAIRS; ++p) {
+    page.fill(stroke_x(p, 0), 15, stroke_x(p, 0) + 2, 26, {65, 65, 65});
+    page.fill(stroke_x(p, 0) + 2, 15, stroke_x(p, 0) + 3, 26, {92, 92, 92});
+    page.fill(stroke_x(p, 1), 15, stroke_x(p, 1) + 2, 26, {65, 65, 65});
+  }
+  ColorMaskSettings settings;
+  settings.raised_page = true;
+  GP<DocumentImage> raised = separate_colors(*raise_page(*page.image, F), settings);
+  const int y = 20 * F;
+  for (int p = 0; p < PAIRS; ++p) {
+    EXPECT_TRUE(ink(*raised, stroke_x(p, 0) * F + F, y)) << "first stroke of pair " << p;
+    EXPECT_TRUE(ink(*raised, stroke_x(p, 1) * F + F, y)) << "second stroke of pair " << p;
+    EXPECT_FALSE(ink(*raised, (stroke_x(p, 0) + 2) * F + F / 2, y)) << "gap of pair " << p;
+  }
+}
+
 // A raised page's mask is coded exactly unless an aggressive one is asked
 // for: the lossy coding's clean-up of edge noise would take off detail the
 // raising brought out (the serif ends of small print; a lone I then reads as
@@ -801,6 +846,35 @@ TEST(ColorSeparation, DarkPartsOfPhotographsStayOutOfTheMask) {
     else
       EXPECT_LE(n, area / 50) << c.what;
   }
+}
+
+// A photograph of a newspaper, small enough to be raised: its header is
+// grey print on a grey box beside the lighter paper, its letters blurred
+// into each other and standing out from the box by 20 to 35 levels.
+TEST(PageRaise, AFaintHeaderBesideLighterPaperReads) {
+  const std::filesystem::path file =
+      std::filesystem::path(ORVEX_INPUTS_DIR) / "compound/sudoku.ppm";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no input image " << file;
+  GP<PixelImage> image = inputtopixel("-", 1, file.c_str(), 300);
+  const int f = page_raise_factor(image->width(), image->height());
+  ASSERT_EQ(f, 2);
+  ColorMaskSettings settings;
+  settings.raised_page = true;
+  GP<DocumentImage> doc = separate_colors(*raise_page(*image, f), settings);
+  auto inked_share = [&](int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += ink(*doc, x, y);
+    return static_cast<double>(n) / ((x1 - x0) * (y1 - y0));
+  };
+  // The faintest letters of "blogs" (raised pixels).
+  EXPECT_GT(inked_share(300, 15, 314, 30), 0.2) << "b";
+  EXPECT_GT(inked_share(317, 15, 323, 30), 0.2) << "l";
+  EXPECT_GT(inked_share(358, 19, 366, 30), 0.2) << "s";
+  // "funnies", at the box's edge, was one blot: its u and its s are ink
+  // and apart.
+  ASSERT_TRUE(ink(*doc, 399, 52) && ink(*doc, 476, 52));
+  EXPECT_FALSE(one_mark(*doc, 399, 52, 476, 52));
 }
 
 // A page budget: the page is never larger, and no more than a few per cent

@@ -1,0 +1,29 @@
+#include "separation/FaintPrint.h"
+
+#include <algorithm>
+
+long long recut_faint_marks(const PageRaster& page, const std::vector<InkComponent>& marks,
+                            const std::vector<int>& labels, const std::vector<char>& faint,
+                            double fraction, std::vector<uint8_t>& kind) {
+  std::vector<int> darkest(marks.size(), 255);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const int m = labels[i];
+    if (m >= 0 && faint[m]) darkest[m] = std::min<int>(darkest[m], page.lum[i]);
+  }
+  std::vector<double> cut(marks.size(), 255);
+  for (size_t m = 0; m < marks.size(); ++m) {
+    const InkComponent& c = marks[m];
+    if (!faint[m] || c.light || c.ring == 0) continue;
+    const double ground = static_cast<double>(c.ring_l) / c.ring;
+    cut[m] = darkest[m] + fraction * (ground - darkest[m]);
+  }
+  long long cleared = 0;
+  for (size_t i = 0; i < labels.size(); ++i) {
+    const int m = labels[i];
+    if (m >= 0 && page.lum[i] > cut[m]) {
+      kind[i] = NO_INK;
+      cleared += 1;
+    }
+  }
+  return cleared;
+}
