@@ -98,12 +98,31 @@ std::vector<InkComponent> find_ink_components(const PageRaster& page,
     c.core_b += page.rgb[3 * i + 2];
   }
   // The ring: pixels without ink whose 5 x 5 neighbourhood holds a mark
-  // that their 3 x 3 neighbourhood does not.
+  // that their 3 x 3 neighbourhood does not. Most of a page is far from
+  // ink: `near_ink` marks the pixels of a row with ink within two pixels
+  // each way, and only those are looked at closely.
   int near[8];
-  for (int y = 0; y < h; ++y)
+  std::vector<uint8_t> ink_across(static_cast<size_t>(w) * 5), near_ink(static_cast<size_t>(w));
+  auto spread_row = [&](int y) {
+    uint8_t* out = ink_across.data() + static_cast<size_t>(y % 5) * w;
+    const int* row = labels.data() + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x) {
+      bool any = false;
+      for (int nx = std::max(0, x - 2); nx <= std::min(w - 1, x + 2); ++nx) any |= row[nx] >= 0;
+      out[x] = any;
+    }
+  };
+  for (int y = 0; y < std::min(2, h); ++y) spread_row(y);
+  for (int y = 0; y < h; ++y) {
+    if (y + 2 < h) spread_row(y + 2);
+    std::fill(near_ink.begin(), near_ink.end(), 0);
+    for (int ny = std::max(0, y - 2); ny <= std::min(h - 1, y + 2); ++ny) {
+      const uint8_t* across = ink_across.data() + static_cast<size_t>(ny % 5) * w;
+      for (int x = 0; x < w; ++x) near_ink[x] |= across[x];
+    }
     for (int x = 0; x < w; ++x) {
       const size_t i = static_cast<size_t>(y) * w + x;
-      if (labels[i] >= 0) continue;
+      if (!near_ink[x] || labels[i] >= 0) continue;
       int count = 0;
       bool touches = false;
       for (int dy = -2; dy <= 2 && !touches; ++dy) {
@@ -133,5 +152,6 @@ std::vector<InkComponent> find_ink_components(const PageRaster& page,
         c.ring_chroma += chroma;
       }
     }
+  }
   return marks;
 }
