@@ -24,17 +24,22 @@ PageRaster make_raster(const PixelImage& image, bool raised) {
   const size_t n = static_cast<size_t>(page.w) * page.h;
   page.rgb.resize(3 * n);
   page.lum.resize(n);
-  uint8_t rgb[3];
-  for (int y = 0; y < page.h; ++y)
-    for (int x = 0; x < page.w; ++x) {
-      const size_t i = static_cast<size_t>(y) * page.w + x;
-      image.get_rgb(x, y, rgb);
-      page.rgb[3 * i] = rgb[0];
-      page.rgb[3 * i + 1] = rgb[1];
-      page.rgb[3 * i + 2] = rgb[2];
-      page.lum[i] = raised ? static_cast<uint8_t>((rgb[0] + rgb[1] + rgb[2]) / 3)
-                           : static_cast<uint8_t>((77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2]) >> 8);
+  const bool grey = image.is_grey(), bgr = image.has(PixelImage::BGR_ORDER);
+  for (int y = 0; y < page.h; ++y) {
+    const uint8_t* in = image.row(y);
+    uint8_t* rgb = page.rgb.data() + static_cast<size_t>(y) * page.w * 3;
+    uint8_t* lum = page.lum.data() + static_cast<size_t>(y) * page.w;
+    for (int x = 0; x < page.w; ++x, rgb += 3) {
+      if (grey) {
+        rgb[0] = rgb[1] = rgb[2] = in[x];
+      } else {
+        const uint8_t* p = in + 3 * static_cast<size_t>(x);
+        rgb[0] = p[bgr ? 2 : 0], rgb[1] = p[1], rgb[2] = p[bgr ? 0 : 2];
+      }
+      lum[x] = raised ? static_cast<uint8_t>((rgb[0] + rgb[1] + rgb[2]) / 3)
+                      : static_cast<uint8_t>((77 * rgb[0] + 150 * rgb[1] + 29 * rgb[2]) >> 8);
     }
+  }
   return page;
 }
 
