@@ -3,8 +3,8 @@
 #include "core/GException.h"
 #include "core/GLimits.h"
 #include "pixel/Callbacks.h"
-#include "separation/FaintPrint.h"
 #include "separation/InkComponents.h"
+#include "separation/MarkRecut.h"
 #include "separation/PageLevels.h"
 #include "separation/SpeckRescue.h"
 
@@ -54,8 +54,8 @@ struct Decision {
   // rule, which a bilevel mask breaks into dashes where its contrast goes
   // up and down along it; the background keeps it whole.
   int faint_thickness;
-  // Where a faint mark kept on a raised page is cut again (FaintPrint.h),
-  // as a share of the way from its darkest pixel to its ground.
+  // Where a mark kept on a raised page is cut again (MarkRecut.h), as a
+  // share of the way from its darkest pixel to its ground.
   double recut_fraction;
   // Mean chroma of a ground (largest colour channel less the smallest) from
   // which it counts as coloured: grass, flowers, a tinted box; white, grey
@@ -326,16 +326,17 @@ GP<DocumentImage> separate_colors(const PixelImage& image, const ColorMaskSettin
   filters.speck = s.speck_pixels > 0 ? s.speck_pixels : static_cast<long long>(dpi) * dpi / 45000;
   Judgement judged = judge_marks(marks, filters, nullptr);
   if (s.raised_page && filters.color_filter) {
-    std::vector<char> faint(marks.size(), 0);
-    for (size_t m = 0; m < marks.size(); ++m) faint[m] = judged.keep[m] && is_faint(marks[m], d);
-    if (recut_faint_marks(page, marks, labels, faint, d.recut_fraction, kind) > 0) {
-      // The pieces of a faint mark kept are text: their rings now take in
+    std::vector<Recut> which(marks.size(), Recut::NO);
+    for (size_t m = 0; m < marks.size(); ++m)
+      if (judged.keep[m]) which[m] = is_faint(marks[m], d) ? Recut::FAINT : Recut::BOX;
+    if (recut_marks(page, marks, labels, which, d.recut_fraction, kind) > 0) {
+      // The pieces of a mark cut again are text: their rings now take in
       // the mark's own cut-off edges and say no more of the ground.
       const std::vector<int> before = labels;
       marks = find_ink_components(page, kind, split_distance, labels);
       std::vector<char> pieces(marks.size(), 0);
       for (size_t i = 0; i < labels.size(); ++i)
-        if (labels[i] >= 0 && faint[before[i]]) pieces[labels[i]] = 1;
+        if (labels[i] >= 0 && which[before[i]] != Recut::NO) pieces[labels[i]] = 1;
       judged = judge_marks(marks, filters, &pieces);
     }
   }

@@ -848,10 +848,57 @@ TEST(ColorSeparation, DarkPartsOfPhotographsStayOutOfTheMask) {
   }
 }
 
+// The end of a grey box beside lighter paper: there the paper sets the
+// threshold above the box's grey, the box's end passes for ink and takes
+// the print on it into one flat patch of grey. Cut again on its own, the
+// patch gives back the print and the box goes to the background.
+TEST(PageRaise, PrintAtTheEndOfAGreyBoxKeepsItsShape) {
+  constexpr int W = 120, H = 40, F = 3;
+  TestPage page(W, H);
+  page.image->set_resolution(300, 300);
+  page.fill(0, 0, W, H, {170, 170, 170});
+  page.fill(10, 12, 90, 29, {100, 100, 100});
+  for (int i = 0; i < 6; ++i) page.fill(62 + 4 * i, 15, 64 + 4 * i, 26, {45, 45, 45});
+  ColorMaskSettings settings;
+  settings.raised_page = true;
+  GP<DocumentImage> raised = separate_colors(*raise_page(*page.image, F), settings);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_TRUE(ink(*raised, (63 + 4 * i) * F, 20 * F)) << "stroke " << i;
+    EXPECT_FALSE(ink(*raised, (65 + 4 * i) * F, 20 * F)) << "the box after stroke " << i;
+  }
+  EXPECT_FALSE(ink(*raised, 87 * F, 20 * F)) << "the box's end";
+}
+
+// Faint bold print: strokes far wider than the surroundings looked at for
+// counters, their grey a little uneven. Within them no pixel stands out
+// from its surroundings, and none may be taken out.
+TEST(PageRaise, FaintBoldStrokesStayWhole) {
+  constexpr int W = 100, H = 60, F = 3;
+  TestPage page(W, H);
+  page.image->set_resolution(300, 300);
+  page.fill(0, 0, W, H, {100, 100, 100});
+  uint32_t state = 11;
+  for (int y = 15; y < 45; ++y)
+    for (int x = 20; x < 80; ++x) {
+      if (x >= 32 && x < 68 && y >= 23 && y < 37) continue; // a thick frame
+      state = state * 1664525u + 1013904223u;
+      const uint8_t v = static_cast<uint8_t>(68 + (state >> 29)); // 68..75
+      page.fill(x, y, x + 1, y + 1, {v, v, v});
+    }
+  ColorMaskSettings settings;
+  settings.raised_page = true;
+  GP<DocumentImage> raised = separate_colors(*raise_page(*page.image, F), settings);
+  int holes = 0;
+  for (int y = 17 * F; y < 21 * F; ++y)
+    for (int x = 22 * F; x < 78 * F; ++x) holes += !ink(*raised, x, y);
+  EXPECT_EQ(holes, 0);
+  EXPECT_FALSE(ink(*raised, 50 * F, 30 * F)) << "the inside of the frame";
+}
+
 // A photograph of a newspaper, small enough to be raised: its header is
 // grey print on a grey box beside the lighter paper, its letters blurred
 // into each other and standing out from the box by 20 to 35 levels.
-TEST(PageRaise, AFaintHeaderBesideLighterPaperReads) {
+TEST(PageRaise, GreyBoxesBesideLighterPaperKeepTheirPrint) {
   const std::filesystem::path file =
       std::filesystem::path(ORVEX_INPUTS_DIR) / "compound/sudoku.ppm";
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no input image " << file;
@@ -875,6 +922,10 @@ TEST(PageRaise, AFaintHeaderBesideLighterPaperReads) {
   // and apart.
   ASSERT_TRUE(ink(*doc, 399, 52) && ink(*doc, 476, 52));
   EXPECT_FALSE(one_mark(*doc, 399, 52, 476, 52));
+  // The end of the next grey box, beside the paper: its print ("Grams")
+  // is ink, the box is not.
+  EXPECT_GT(inked_share(880, 85, 940, 105), 0.2) << "Grams";
+  EXPECT_LT(inked_share(1000, 80, 1030, 110), 0.2) << "the box's end";
 }
 
 // A page budget: the page is never larger, and no more than a few per cent
