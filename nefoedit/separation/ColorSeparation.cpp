@@ -330,8 +330,9 @@ GP<DocumentImage> separate_colors(const PixelImage& image, const ColorMaskSettin
     for (size_t m = 0; m < marks.size(); ++m)
       if (judged.keep[m]) which[m] = is_faint(marks[m], d) ? Recut::FAINT : Recut::BOX;
     if (recut_marks(page, marks, labels, which, d.recut_fraction, kind) > 0) {
-      // The pieces of a mark cut again are text: their rings now take in
-      // the mark's own cut-off edges and say no more of the ground.
+      // What is left of a kept mark stays text: the rings of the pieces of
+      // a mark cut again take in its cut-off edges and say no more of the
+      // ground.
       const std::vector<int> before = labels;
       marks = find_ink_components(page, kind, split_distance, labels);
       std::vector<char> pieces(marks.size(), 0);

@@ -92,6 +92,13 @@ GP<DocumentImage> separate(const TestPage& page,
   return separate_colors(*page.image, s);
 }
 
+// The picture raised by `factor` and separated as a raised page.
+GP<DocumentImage> separate_raised(const PixelImage& picture, int factor) {
+  ColorMaskSettings s;
+  s.raised_page = true;
+  return separate_colors(*raise_page(picture, factor), s);
+}
+
 TEST(ColorSeparation, SettingsMoveMarksIntoAndOutOfTheMask) {
   TestPage page;
   page.letters(20, 20, 8, BLACK);      // text
@@ -488,9 +495,7 @@ TEST(PageRaise, FaintPrintOnAPlainGroundIsText) {
     for (int i = 0; i < 10; ++i) n += ink(doc, (10 + 5 * i + 1) * f, 29 * f + f / 2);
     return n;
   };
-  ColorMaskSettings raised_settings;
-  raised_settings.raised_page = true;
-  GP<DocumentImage> raised = separate_colors(*raise_page(*page.image, F), raised_settings);
+  GP<DocumentImage> raised = separate_raised(*page.image, F);
   EXPECT_EQ(strokes_inked(*raised, F), 10) << "raised";
   GP<DocumentImage> own = separate_colors(*page.image, ColorMaskSettings());
   EXPECT_EQ(strokes_inked(*own, 1), 0) << "at its own resolution";
@@ -505,9 +510,7 @@ TEST(PageRaise, AFaintThinRuleStaysInTheBackground) {
   page.fill(0, 0, W, H, {100, 100, 100});
   page.fill(10, 30, 90, 31, {70, 70, 70});
   page.fill(10, 40, 90, 42, {70, 70, 70}); // two pixels: thick enough
-  ColorMaskSettings settings;
-  settings.raised_page = true;
-  GP<DocumentImage> raised = separate_colors(*raise_page(*page.image, F), settings);
+  GP<DocumentImage> raised = separate_raised(*page.image, F);
   EXPECT_FALSE(ink(*raised, 50 * F, 30 * F + 1));
   EXPECT_TRUE(ink(*raised, 50 * F, 41 * F));
 }
@@ -530,9 +533,7 @@ TEST(PageRaise, FaintLettersBesideLighterPaperStayApart) {
     page.fill(stroke_x(p, 0) + 2, 15, stroke_x(p, 0) + 3, 26, {92, 92, 92});
     page.fill(stroke_x(p, 1), 15, stroke_x(p, 1) + 2, 26, {65, 65, 65});
   }
-  ColorMaskSettings settings;
-  settings.raised_page = true;
-  GP<DocumentImage> raised = separate_colors(*raise_page(*page.image, F), settings);
+  GP<DocumentImage> raised = separate_raised(*page.image, F);
   const int y = 20 * F;
   for (int p = 0; p < PAIRS; ++p) {
     EXPECT_TRUE(ink(*raised, stroke_x(p, 0) * F + F, y)) << "first stroke of pair " << p;
@@ -859,9 +860,7 @@ TEST(PageRaise, PrintAtTheEndOfAGreyBoxKeepsItsShape) {
   page.fill(0, 0, W, H, {170, 170, 170});
   page.fill(10, 12, 90, 29, {100, 100, 100});
   for (int i = 0; i < 6; ++i) page.fill(62 + 4 * i, 15, 64 + 4 * i, 26, {45, 45, 45});
-  ColorMaskSettings settings;
-  settings.raised_page = true;
-  GP<DocumentImage> raised = separate_colors(*raise_page(*page.image, F), settings);
+  GP<DocumentImage> raised = separate_raised(*page.image, F);
   for (int i = 0; i < 6; ++i) {
     EXPECT_TRUE(ink(*raised, (63 + 4 * i) * F, 20 * F)) << "stroke " << i;
     EXPECT_FALSE(ink(*raised, (65 + 4 * i) * F, 20 * F)) << "the box after stroke " << i;
@@ -885,9 +884,7 @@ TEST(PageRaise, FaintBoldStrokesStayWhole) {
       const uint8_t v = static_cast<uint8_t>(68 + (state >> 29)); // 68..75
       page.fill(x, y, x + 1, y + 1, {v, v, v});
     }
-  ColorMaskSettings settings;
-  settings.raised_page = true;
-  GP<DocumentImage> raised = separate_colors(*raise_page(*page.image, F), settings);
+  GP<DocumentImage> raised = separate_raised(*page.image, F);
   int holes = 0;
   for (int y = 17 * F; y < 21 * F; ++y)
     for (int x = 22 * F; x < 78 * F; ++x) holes += !ink(*raised, x, y);
@@ -905,9 +902,7 @@ TEST(PageRaise, GreyBoxesBesideLighterPaperKeepTheirPrint) {
   GP<PixelImage> image = inputtopixel("-", 1, file.c_str(), 300);
   const int f = page_raise_factor(image->width(), image->height());
   ASSERT_EQ(f, 2);
-  ColorMaskSettings settings;
-  settings.raised_page = true;
-  GP<DocumentImage> doc = separate_colors(*raise_page(*image, f), settings);
+  GP<DocumentImage> doc = separate_raised(*image, f);
   auto inked_share = [&](int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
