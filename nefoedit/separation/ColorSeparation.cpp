@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -176,14 +177,20 @@ double spread(long long sum, long long sum2, int n) {
   return std::sqrt(std::max(0.0, static_cast<double>(sum2) / n - mean * mean));
 }
 
+// How far a mark's core stands out from its ring, towards its kind of ink
+// (darker for a dark mark, lighter for a light one). Needs a core and a ring.
+double ink_contrast(const InkComponent& c) {
+  const double core_l = static_cast<double>(c.core_l) / c.core;
+  const double ring_l = static_cast<double>(c.ring_l) / c.ring;
+  return c.light ? core_l - ring_l : ring_l - core_l;
+}
+
 // The colour filter: a text mark is of one colour, stands out from its
 // surroundings, and its surroundings are plain.
 bool looks_like_text(const InkComponent& c, const Decision& d) {
   if (c.core == 0) return false;
-  const double core_l = static_cast<double>(c.core_l) / c.core;
   if (c.ring == 0) return true; // enclosed by other marks: judged with them
-  const double ring_l = static_cast<double>(c.ring_l) / c.ring;
-  const double contrast = c.light ? core_l - ring_l : ring_l - core_l;
+  const double contrast = ink_contrast(c);
   if (contrast < d.faint_contrast) return false;
   const double ring_spread = spread(c.ring_l, c.ring_l2, c.ring);
   const double core_spread = spread(c.core_l, c.core_l2, c.core);
@@ -231,11 +238,9 @@ bool looks_like_letter(const InkComponent& c, int dpi) {
   return contrast >= 100 && spread(c.ring_l, c.ring_l2, c.ring) <= 20;
 }
 
+// Faint print (see looks_like_text): dark marks only.
 bool is_faint(const InkComponent& c, const Decision& d) {
-  if (c.light || c.ring == 0 || c.core == 0) return false;
-  const double contrast =
-      static_cast<double>(c.ring_l) / c.ring - static_cast<double>(c.core_l) / c.core;
-  return contrast < d.min_contrast;
+  return !c.light && c.ring > 0 && c.core > 0 && ink_contrast(c) < d.min_contrast;
 }
 
 struct MarkFilters {
@@ -333,7 +338,7 @@ GP<DocumentImage> separate_colors(const PixelImage& image, const ColorMaskSettin
       // What is left of a kept mark stays text: the rings of the pieces of
       // a mark cut again take in its cut-off edges and say no more of the
       // ground.
-      const std::vector<int> before = labels;
+      const std::vector<int> before = std::move(labels);
       marks = find_ink_components(page, kind, split_distance, labels);
       std::vector<char> pieces(marks.size(), 0);
       for (size_t i = 0; i < labels.size(); ++i)

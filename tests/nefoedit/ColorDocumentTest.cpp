@@ -92,6 +92,15 @@ GP<DocumentImage> separate(const TestPage& page,
   return separate_colors(*page.image, s);
 }
 
+// A small page of one grey at 300 dpi, the resolution small images are
+// taken at before they are raised.
+TestPage small_grey_page(int w, int h, uint8_t grey) {
+  TestPage page(w, h);
+  page.image->set_resolution(300, 300);
+  page.fill(0, 0, w, h, {grey, grey, grey});
+  return page;
+}
+
 // The picture raised by `factor` and separated as a raised page.
 GP<DocumentImage> separate_raised(const PixelImage& picture, int factor) {
   ColorMaskSettings s;
@@ -485,9 +494,7 @@ TEST(PageRaise, SmallPrintKeepsItsShapeInTheMask) {
 // being plain; a page at its own resolution keeps the usual contrast.
 TEST(PageRaise, FaintPrintOnAPlainGroundIsText) {
   constexpr int W = 100, H = 60, F = 3;
-  TestPage page(W, H);
-  page.image->set_resolution(300, 300);
-  page.fill(0, 0, W, H, {100, 100, 100});
+  TestPage page = small_grey_page(W, H, 100);
   // Strokes 2 pixels wide and 9 tall, 5 apart.
   for (int i = 0; i < 10; ++i) page.fill(10 + 5 * i, 25, 12 + 5 * i, 34, {70, 70, 70});
   auto strokes_inked = [](const DocumentImage& doc, int f) {
@@ -505,9 +512,7 @@ TEST(PageRaise, FaintPrintOnAPlainGroundIsText) {
 // where its contrast goes up and down; it stays in the background whole.
 TEST(PageRaise, AFaintThinRuleStaysInTheBackground) {
   constexpr int W = 100, H = 60, F = 3;
-  TestPage page(W, H);
-  page.image->set_resolution(300, 300);
-  page.fill(0, 0, W, H, {100, 100, 100});
+  TestPage page = small_grey_page(W, H, 100);
   page.fill(10, 30, 90, 31, {70, 70, 70});
   page.fill(10, 40, 90, 42, {70, 70, 70}); // two pixels: thick enough
   GP<DocumentImage> raised = separate_raised(*page.image, F);
@@ -522,9 +527,7 @@ TEST(PageRaise, AFaintThinRuleStaysInTheBackground) {
 // they stay apart.
 TEST(PageRaise, FaintLettersBesideLighterPaperStayApart) {
   constexpr int W = 120, H = 40, F = 3, PAIRS = 5;
-  TestPage page(W, H);
-  page.image->set_resolution(300, 300);
-  page.fill(0, 0, 80, H, {100, 100, 100});
+  TestPage page = small_grey_page(W, H, 100);
   page.fill(80, 0, W, H, {125, 125, 125});
   // Pairs of strokes 2 pixels wide, a blurred gap of one pixel between.
   auto stroke_x = [](int pair, int second) { return 40 + 8 * pair + 3 * second; };
@@ -855,9 +858,7 @@ TEST(ColorSeparation, DarkPartsOfPhotographsStayOutOfTheMask) {
 // patch gives back the print and the box goes to the background.
 TEST(PageRaise, PrintAtTheEndOfAGreyBoxKeepsItsShape) {
   constexpr int W = 120, H = 40, F = 3;
-  TestPage page(W, H);
-  page.image->set_resolution(300, 300);
-  page.fill(0, 0, W, H, {170, 170, 170});
+  TestPage page = small_grey_page(W, H, 170);
   page.fill(10, 12, 90, 29, {100, 100, 100});
   for (int i = 0; i < 6; ++i) page.fill(62 + 4 * i, 15, 64 + 4 * i, 26, {45, 45, 45});
   GP<DocumentImage> raised = separate_raised(*page.image, F);
@@ -873,9 +874,7 @@ TEST(PageRaise, PrintAtTheEndOfAGreyBoxKeepsItsShape) {
 // from its surroundings, and none may be taken out.
 TEST(PageRaise, FaintBoldStrokesStayWhole) {
   constexpr int W = 100, H = 60, F = 3;
-  TestPage page(W, H);
-  page.image->set_resolution(300, 300);
-  page.fill(0, 0, W, H, {100, 100, 100});
+  TestPage page = small_grey_page(W, H, 100);
   uint32_t state = 11;
   for (int y = 15; y < 45; ++y)
     for (int x = 20; x < 80; ++x) {
